@@ -1,0 +1,27 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages that are missing, then
+# configures and builds into the given folder. Sourced, not run.
+
+orvanta_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+orvanta_install() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The packages every build needs.
+ORVANTA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev)
+
+orvanta_build() {
+    local dir=$1
+    shift
+    cmake -S "$orvanta_root" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}

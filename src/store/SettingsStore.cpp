@@ -1,0 +1,153 @@
+#include "store/SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString keyPath(const QString& section, const QString& key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_filePath(filePath)
+{
+    open();
+}
+
+SettingsStore::~SettingsStore()
+{
+    if (m_openState != OpenState::Unreadable)
+        flush();
+}
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QLatin1String(kApplication) + QLatin1String(".ini");
+}
+
+void SettingsStore::open()
+{
+    QFileInfo info(m_filePath);
+    if (info.exists() && !info.isReadable()) {
+        m_openState = OpenState::Unreadable;
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+
+    // QSettings would silently replace a damaged file with what it could salvage at the next
+    // write, so keep the original bytes beside it first.
+    m_openState = OpenState::Damaged;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    m_damagedCopyPath = m_filePath + QStringLiteral(".damaged-") + stamp;
+    QFile::remove(m_damagedCopyPath);
+    if (!QFile::copy(m_filePath, m_damagedCopyPath)) {
+        // Without a copy the only safe course is to leave the file alone.
+        m_damagedCopyPath.clear();
+        m_settings.reset();
+        m_openState = OpenState::Unreadable;
+        return;
+    }
+    // A fresh object starts with a clean status, so later write errors are told apart.
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+}
+
+QString SettingsStore::GetSetting(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    if (!m_settings)
+        return defaultValue;
+    const QVariant value = m_settings->value(keyPath(section, key));
+    if (!value.isValid())
+        return defaultValue;
+    // A value written by another program as a list ("a, b") still reads as its text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+bool SettingsStore::refuseWhileUnreadable()
+{
+    if (m_settings)
+        return false;
+    Q_EMIT writeFailed(tr("The settings file could not be read, so Orvanta does not change it:\n%1")
+                           .arg(QDir::toNativeSeparators(m_filePath)));
+    return true;
+}
+
+bool SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
+{
+    if (refuseWhileUnreadable())
+        return false;
+    m_settings->setValue(keyPath(section, key), value);
+    scheduleFlush();
+    return true;
+}
+
+bool SettingsStore::DeleteSetting(const QString& section)
+{
+    if (refuseWhileUnreadable())
+        return false;
+    m_settings->remove(section);
+    scheduleFlush();
+    return true;
+}
+
+bool SettingsStore::DeleteSetting()
+{
+    if (refuseWhileUnreadable())
+        return false;
+    m_settings->clear();
+    scheduleFlush();
+    return true;
+}
+
+void SettingsStore::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &SettingsStore::flush, Qt::QueuedConnection);
+}
+
+bool SettingsStore::flush()
+{
+    m_flushScheduled = false;
+    if (!m_settings)
+        return false;
+    // QSettings keeps an error status for good. After a failure each attempt uses a new object on
+    // the same file: it starts with a clean status and still holds the unwritten changes, which
+    // Qt keeps per file until they are written.
+    if (m_failing)
+        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    const bool created = !QFileInfo::exists(m_filePath);
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError) {
+        // The file holds the access-code hash: only its owner may read it.
+        if (created && QFileInfo::exists(m_filePath))
+            QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_failing = false;
+        return true;
+    }
+    if (!m_failing) {
+        m_failing = true;
+        Q_EMIT writeFailed(tr("Orvanta could not save its settings to the file\n%1\n\n"
+                              "Check that the folder exists and that you may write to it. Your changes are kept "
+                              "while Orvanta runs and are saved as soon as the file can be written.")
+                               .arg(QDir::toNativeSeparators(m_filePath)));
+    }
+    return false;
+}
+
+void MarkSettingsSaved(SettingsStore& store)
+{
+    store.SaveSetting(QStringLiteral("Startup"), QStringLiteral("Signature"), QStringLiteral("SettingsSaved"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The per-user settings store: sections of keys, one text value per key, all under the
+// application "Orvanta1_0". Writes of one event-loop turn reach the disk together, in one
+// atomic rewrite of the file, before the program waits for the user again.
+class SettingsStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kApplication = "Orvanta1_0";
+
+    enum class OpenState {
+        Ok,       // read as it is (or not there yet)
+        Damaged,  // could not be read completely; a copy was kept aside, see damagedCopyPath()
+        Unreadable // could not be read at all; the store refuses every change
+    };
+
+    // Opens the store kept in the given file (created at the first write).
+    explicit SettingsStore(const QString& filePath, QObject* parent = nullptr);
+    ~SettingsStore() override;
+
+    // Where the store lives for this user on this platform.
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_filePath; }
+    OpenState openState() const { return m_openState; }
+    QString damagedCopyPath() const { return m_damagedCopyPath; }
+
+    QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    bool SaveSetting(const QString& section, const QString& key, const QString& value);
+    // Removes one section with its keys.
+    bool DeleteSetting(const QString& section);
+    // Removes the whole application subtree.
+    bool DeleteSetting();
+
+    // Writes what is pending now. False when the file could not be written; writeFailed() has then
+    // been sent once for this run of failures, and the changes stay pending for the next attempt.
+    bool flush();
+
+Q_SIGNALS:
+    // A change could not be written; the text says where and why, for the user.
+    void writeFailed(const QString& reason);
+
+private:
+    void open();
+    void scheduleFlush();
+    bool refuseWhileUnreadable();
+
+    QString m_filePath;
+    std::unique_ptr<QSettings> m_settings;
+    OpenState m_openState = OpenState::Ok;
+    QString m_damagedCopyPath;
+    bool m_flushScheduled = false;
+    bool m_failing = false;
+};
+
+// Notes that the stored data changed ("Startup" / "Signature").
+void MarkSettingsSaved(SettingsStore& store);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+
+// Modal boxes and modal windows. Texts and titles go in exactly as the program writes them,
+// CR LF line breaks included.
+class Dialogs {
+public:
+    enum class Buttons { Ok, YesNo };
+    enum class Icon { Critical, Exclamation, Question, Information };
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~Dialogs() = default;
+
+    // Yes is the default button of a Yes/No box.
+    virtual Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+    // OK gives the edited text, Cancel the empty text.
+    virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;
+    // Shows the window modally and returns when it has closed.
+    virtual int exec(QDialog& dialog) = 0;
+};

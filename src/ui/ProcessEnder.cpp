@@ -1,0 +1,13 @@
+#include "ui/ProcessEnder.h"
+
+#include "store/SettingsStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void ProcessEnder::EndProgram()
+{
+    m_store.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

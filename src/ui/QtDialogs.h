@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+class QWidget;
+
+// The program's boxes: QMessageBox and QInputDialog.
+class QtDialogs : public Dialogs {
+public:
+    Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
+    int exec(QDialog& dialog) override;
+
+private:
+    static QWidget* parentWindow();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/Launcher.h"
+
+#include <QObject>
+
+// Opens folders and documents with xdg-open, judging success by its exit code: xdg-open
+// answers within a second, or is still running because it has become the viewer itself.
+class XdgLauncher : public QObject, public Launcher {
+    Q_OBJECT
+
+public:
+    explicit XdgLauncher(QObject* parent = nullptr);
+
+    void openFolder(const QString& path, WindowState state, QObject* context, FailureHandler onFailure) override;
+    void openDocument(const QString& path, QObject* context, FailureHandler onFailure) override;
+
+    // The program started for a path; tests point it at a stand-in.
+    void setOpener(const QString& program) { m_opener = program; }
+
+private:
+    void start(const QString& path, bool isDocument, QObject* context, FailureHandler onFailure);
+
+    QString m_opener = QStringLiteral("xdg-open");
+};

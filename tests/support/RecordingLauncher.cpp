@@ -1,0 +1,21 @@
+#include "RecordingLauncher.h"
+
+void RecordingLauncher::openFolder(const QString& path, WindowState state, QObject*, FailureHandler onFailure)
+{
+    starts.append({QStringLiteral("folder"), path, state});
+    if (failNextWith >= 0 && onFailure) {
+        const int error = failNextWith;
+        failNextWith = -1;
+        onFailure(error);
+    }
+}
+
+void RecordingLauncher::openDocument(const QString& path, QObject*, FailureHandler onFailure)
+{
+    starts.append({QStringLiteral("document"), path, WindowState::NormalWithFocus});
+    if (failNextWith >= 0 && onFailure) {
+        const int error = failNextWith;
+        failNextWith = -1;
+        onFailure(error);
+    }
+}

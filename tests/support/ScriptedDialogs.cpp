@@ -1,0 +1,108 @@
+#include "ScriptedDialogs.h"
+
+#include <QDialog>
+#include <QTest>
+
+namespace {
+
+const char* buttonsName(Dialogs::Buttons buttons)
+{
+    return buttons == Dialogs::Buttons::Ok ? "Ok" : "YesNo";
+}
+
+const char* iconName(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Critical:
+        return "Critical";
+    case Dialogs::Icon::Exclamation:
+        return "Exclamation";
+    case Dialogs::Icon::Question:
+        return "Question";
+    case Dialogs::Icon::Information:
+        return "Information";
+    }
+    return "?";
+}
+
+void unexpected(const QString& what)
+{
+    QTest::qFail(qPrintable(QStringLiteral("not scripted: ") + what), __FILE__, __LINE__);
+}
+
+} // namespace
+
+ScriptedDialogs& ScriptedDialogs::answer(Answer answer)
+{
+    m_script.emplace_back(answer);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::type(const QString& text)
+{
+    m_script.emplace_back(text);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::onWindow(WindowScript script)
+{
+    m_script.emplace_back(std::move(script));
+    return *this;
+}
+
+Dialogs::Answer ScriptedDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
+{
+    boxes.append({text, title, buttons, icon});
+    if (m_script.empty() || !std::holds_alternative<Answer>(m_script.front())) {
+        unexpected(QStringLiteral("message box \"%1\": %2").arg(title, text));
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+    const Answer answer = std::get<Answer>(m_script.front());
+    m_script.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    prompts.append({prompt, title, defaultText});
+    if (m_script.empty() || !std::holds_alternative<QString>(m_script.front())) {
+        unexpected(QStringLiteral("input box \"%1\": %2").arg(title, prompt));
+        return QString();
+    }
+    const QString text = std::get<QString>(m_script.front());
+    m_script.pop_front();
+    return text;
+}
+
+int ScriptedDialogs::exec(QDialog& dialog)
+{
+    windows.append(dialog.objectName());
+    if (m_script.empty() || !std::holds_alternative<WindowScript>(m_script.front())) {
+        unexpected(QStringLiteral("modal window %1").arg(dialog.objectName()));
+        return QDialog::Rejected;
+    }
+    WindowScript script = std::get<WindowScript>(m_script.front());
+    m_script.pop_front();
+    return script(dialog);
+}
+
+void ScriptedDialogs::clear()
+{
+    m_script.clear();
+    boxes.clear();
+    prompts.clear();
+    windows.clear();
+}
+
+char* toString(const ScriptedDialogs::Box& box)
+{
+    return QTest::toString(QStringLiteral("Box{title \"%1\", text \"%2\", %3, %4}")
+                               .arg(box.title, box.text, QLatin1String(buttonsName(box.buttons)),
+                                    QLatin1String(iconName(box.icon))));
+}
+
+char* toString(const ScriptedDialogs::Prompt& prompt)
+{
+    return QTest::toString(QStringLiteral("Prompt{title \"%1\", prompt \"%2\", default \"%3\"}")
+                               .arg(prompt.title, prompt.prompt, prompt.defaultText));
+}

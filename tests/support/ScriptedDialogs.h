@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <variant>
+
+// Records every box the program shows and answers from a script written by the test, in the
+// order the program asks. A box or window the script did not expect fails the test.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::Information;
+        bool operator==(const Box&) const = default;
+    };
+    struct Prompt {
+        QString prompt;
+        QString title;
+        QString defaultText;
+        bool operator==(const Prompt&) const = default;
+    };
+    // Works the modal window while it is "shown" and returns its result.
+    using WindowScript = std::function<int(QDialog&)>;
+
+    ScriptedDialogs& answer(Answer answer);
+    ScriptedDialogs& type(const QString& text);
+    ScriptedDialogs& onWindow(WindowScript script);
+
+    Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
+    int exec(QDialog& dialog) override;
+
+    // Everything scripted has been asked for.
+    bool scriptDone() const { return m_script.empty(); }
+    void clear();
+
+    QList<Box> boxes;
+    QList<Prompt> prompts;
+    QStringList windows; // objectNames of the modal windows shown
+
+private:
+    using Step = std::variant<Answer, QString, WindowScript>;
+    std::deque<Step> m_script;
+};
+
+char* toString(const ScriptedDialogs::Box& box);
+char* toString(const ScriptedDialogs::Prompt& prompt);
