@@ -148,14 +148,16 @@ Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
-    m_client = new QWidget(this);
+    // The client area keeps its design size; collapsing the window only hides its lower part.
+    auto* viewport = new QWidget(this);
+    setCentralWidget(viewport);
+    m_client = new QWidget(viewport);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedWidth(Twips::toPixels(kClientWidth));
+    m_client->setGeometry(0, 0, Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
     QPalette background = m_client->palette();
     background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
     m_client->setPalette(background);
     m_client->setAutoFillBackground(true);
-    setCentralWidget(m_client);
 
     // Created from the bottom of the drawing order to the top.
     m_label3 = makeLabel(m_client, "Label3", -120, 0, 9690, 1335);

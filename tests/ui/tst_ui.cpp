@@ -1,0 +1,264 @@
+#include "TestRig.h"
+
+#include "ui/QtDialogs.h"
+#include "ui/StoreAlerts.h"
+#include "ui/Twips.h"
+#include "ui/XdgLauncher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// Runs once the next modal box is up, as a user looking at it would.
+template <typename Box> void whenShown(std::function<void(Box*)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        act(box);
+    });
+}
+
+QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteArray& body)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestUi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twipsConvertAtFifteenPerPixel();
+    void placedWidgetKeepsItsTwips();
+    void colorsAreBgrNumbers();
+    void messageBoxShowsWhatItIsGiven_data();
+    void messageBoxShowsWhatItIsGiven();
+    void yesIsTheDefaultButton();
+    void inputBoxGivesTextOrEmptyOnCancel();
+    void scriptedDialogsRecordAndAnswerInOrder();
+    void launcherPassesThePathAsOneArgument();
+    void launcherReportsFailures_data();
+    void launcherReportsFailures();
+    void launcherStaysQuietWhileTheViewerRuns();
+    void storeAlertsTellTheUser();
+};
+
+void TestUi::twipsConvertAtFifteenPerPixel()
+{
+    QCOMPARE(Twips::toPixels(9435), 629);
+    QCOMPARE(Twips::toPixels(6525), 435);
+    QCOMPARE(Twips::toPixels(2350), 157); // 156.67 rounds to the nearest pixel
+    QCOMPARE(Twips::fromPixels(629), 9435.0);
+}
+
+void TestUi::placedWidgetKeepsItsTwips()
+{
+    QWidget parent;
+    QLabel label(&parent);
+    Twips::place(&label, 6913, 4111, 77, 77);
+    QCOMPARE(Twips::geometry(&label), QRectF(6913, 4111, 77, 77));
+    QCOMPARE(label.geometry(), QRect(461, 274, 5, 5));
+}
+
+void TestUi::colorsAreBgrNumbers()
+{
+    QCOMPARE(Twips::colorFromBgr(192), QColor(192, 0, 0));
+    QCOMPARE(Twips::colorFromBgr(33023), QColor(255, 128, 0));
+    QCOMPARE(Twips::colorFromBgr(0xFF0000), QColor(0, 0, 255));
+}
+
+void TestUi::messageBoxShowsWhatItIsGiven_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expectedIcon");
+    QTest::addColumn<int>("expectedButtons");
+    using D = Dialogs;
+    QTest::newRow("critical OK") << int(D::Icon::Critical) << int(D::Buttons::Ok) << int(QMessageBox::Critical)
+                                 << int(QMessageBox::Ok);
+    QTest::newRow("exclamation OK") << int(D::Icon::Exclamation) << int(D::Buttons::Ok) << int(QMessageBox::Warning)
+                                    << int(QMessageBox::Ok);
+    QTest::newRow("question Yes/No") << int(D::Icon::Question) << int(D::Buttons::YesNo)
+                                     << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No);
+    QTest::newRow("information OK") << int(D::Icon::Information) << int(D::Buttons::Ok)
+                                    << int(QMessageBox::Information) << int(QMessageBox::Ok);
+}
+
+void TestUi::messageBoxShowsWhatItIsGiven()
+{
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, expectedIcon);
+    QFETCH(int, expectedButtons);
+    QtDialogs dialogs;
+    const QString text = QStringLiteral("First line\r\n\r\nThird line");
+    std::optional<QString> shownText, shownTitle;
+    int shownIcon = -1;
+    int shownButtons = -1;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        shownIcon = box->icon();
+        shownButtons = int(box->standardButtons());
+        box->button(box->standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    const Dialogs::Answer answer =
+        dialogs.message(text, QStringLiteral(" Leading blank"), Dialogs::Buttons(buttons), Dialogs::Icon(icon));
+    QCOMPARE(shownText.value_or(QString()), text);
+    QCOMPARE(shownTitle.value_or(QString()), QStringLiteral(" Leading blank"));
+    QCOMPARE(shownIcon, expectedIcon);
+    QCOMPARE(shownButtons, expectedButtons);
+    QCOMPARE(answer, Dialogs::Buttons(buttons) == Dialogs::Buttons::Ok ? Dialogs::Answer::Ok : Dialogs::Answer::No);
+}
+
+void TestUi::yesIsTheDefaultButton()
+{
+    QtDialogs dialogs;
+    whenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    QCOMPARE(dialogs.message("Sure?", "Question", Dialogs::Buttons::YesNo, Dialogs::Icon::Question),
+             Dialogs::Answer::Yes);
+}
+
+void TestUi::inputBoxGivesTextOrEmptyOnCancel()
+{
+    QtDialogs dialogs;
+    std::optional<QString> shownDefault, shownPrompt, shownTitle;
+    whenShown<QInputDialog>([&](QInputDialog* box) {
+        shownDefault = box->textValue();
+        shownPrompt = box->labelText();
+        shownTitle = box->windowTitle();
+        box->setTextValue(QStringLiteral("  typed  "));
+        box->accept();
+    });
+    QCOMPARE(dialogs.input("Enter new shelf name (up to 32 characters long):", "Rename Shelf 7", "Old"),
+             QStringLiteral("  typed  "));
+    QCOMPARE(shownDefault.value_or(QString()), QStringLiteral("Old"));
+    QCOMPARE(shownPrompt.value_or(QString()), QStringLiteral("Enter new shelf name (up to 32 characters long):"));
+    QCOMPARE(shownTitle.value_or(QString()), QStringLiteral("Rename Shelf 7"));
+
+    whenShown<QInputDialog>([](QInputDialog* box) {
+        box->setTextValue(QStringLiteral("typed, then cancelled"));
+        box->reject();
+    });
+    QCOMPARE(dialogs.input("Prompt", "Title", "Default"), QString());
+}
+
+void TestUi::scriptedDialogsRecordAndAnswerInOrder()
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Yes).type("typed").onWindow([](QDialog&) { return 7; });
+    QCOMPARE(dialogs.message("t", "T", Dialogs::Buttons::YesNo, Dialogs::Icon::Question), Dialogs::Answer::Yes);
+    QCOMPARE(dialogs.input("p", "P", "d"), QStringLiteral("typed"));
+    QDialog window;
+    window.setObjectName("someWindow");
+    QCOMPARE(dialogs.exec(window), 7);
+    QVERIFY(dialogs.scriptDone());
+    QCOMPARE(dialogs.boxes,
+             (QList<ScriptedDialogs::Box>{{"t", "T", Dialogs::Buttons::YesNo, Dialogs::Icon::Question}}));
+    QCOMPARE(dialogs.prompts, (QList<ScriptedDialogs::Prompt>{{"p", "P", "d"}}));
+    QCOMPARE(dialogs.windows, QStringList{"someWindow"});
+}
+
+void TestUi::launcherPassesThePathAsOneArgument()
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("args.txt");
+    XdgLauncher launcher;
+    launcher.setOpener(writeScript(dir, "opener", "printf '%s\\n' \"$#\" \"$1\" > '" + record.toUtf8() + "'\n"));
+    const QString path = QStringLiteral("/tmp/My \"Quoted\" Folder; rm -rf $HOME & echo `id`");
+    launcher.openFolder(path, Launcher::WindowState::NormalWithFocus, &launcher, {});
+    QTRY_VERIFY(QFile::exists(record) && QFile(record).size() > 0);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("1\n") + path + QStringLiteral("\n"));
+}
+
+void TestUi::launcherReportsFailures_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("folder not there") << QByteArray("exit 2\n") << false << int(Launcher::kPathNotFound);
+    QTest::newRow("document: no viewer") << QByteArray("exit 3\n") << true << int(Launcher::kNoAssociation);
+    QTest::newRow("document: viewer failed") << QByteArray("exit 4\n") << true << int(Launcher::kNoAssociation);
+    QTest::newRow("document: other") << QByteArray("exit 1\n") << true << int(Launcher::kUnknown);
+    QTest::newRow("opener missing, folder") << QByteArray() << false << int(Launcher::kCannotStart);
+    QTest::newRow("opener missing, document") << QByteArray() << true << int(Launcher::kNoAssociation);
+}
+
+void TestUi::launcherReportsFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, document);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    XdgLauncher launcher;
+    launcher.setOpener(script.isEmpty() ? dir.filePath("no-such-opener") : writeScript(dir, "opener", script));
+    const QString target = dir.filePath("page.htm");
+    QFile(target).open(QIODevice::WriteOnly);
+    int reported = -1;
+    const auto onFailure = [&reported](int error) { reported = error; };
+    if (document)
+        launcher.openDocument(target, &launcher, onFailure);
+    else
+        launcher.openFolder(dir.path(), Launcher::WindowState::MinimizedWithoutFocus, &launcher, onFailure);
+    QTRY_COMPARE(reported, expected);
+}
+
+void TestUi::launcherStaysQuietWhileTheViewerRuns()
+{
+    QTemporaryDir dir;
+    XdgLauncher launcher;
+    // Still running after a second is a viewer that opened; failing later is not the launch failing.
+    launcher.setOpener(writeScript(dir, "opener", "sleep 2; exit 4\n"));
+    int reported = -1;
+    launcher.openFolder(dir.path(), Launcher::WindowState::NormalWithFocus, &launcher,
+                        [&reported](int error) { reported = error; });
+    QTest::qWait(2500);
+    QCOMPARE(reported, -1);
+
+    // A document that is not there is reported without starting anything.
+    launcher.openDocument(dir.filePath("QuelmHelp.htm"), &launcher, [&reported](int error) { reported = error; });
+    QTRY_COMPARE(reported, int(Launcher::kFileNotFound));
+}
+
+void TestUi::storeAlertsTellTheUser()
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("config");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    SettingsStore store(blocker + "/Orvanta1_0.ini");
+    ScriptedDialogs dialogs;
+    QObject context;
+    StoreAlerts::watch(store, dialogs, &context);
+    QVERIFY(StoreAlerts::reportOpening(store, dialogs));
+    dialogs.answer(Dialogs::Answer::Ok);
+    store.SaveSetting("CabinetNames", "Cabinet1Name", "Home");
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Orvanta"));
+    QCOMPARE(dialogs.boxes[0].icon, Dialogs::Icon::Critical);
+    QVERIFY(dialogs.boxes[0].text.startsWith("Orvanta could not save its settings to the file\n" + blocker));
+}
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"
