@@ -1,0 +1,146 @@
+// Medians for the main window's start-up and for writes reaching the disk, over a full store.
+#include "browser/Form1.h"
+#include "store/Selection.h"
+#include "store/SettingsStore.h"
+#include "store/StoreKeys.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
+#include "ui/ProgramEnder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Nothing in the measured paths asks the user or starts anything.
+class SilentDialogs : public Dialogs {
+public:
+    Answer message(const QString&, const QString&, Buttons, Icon) override { std::abort(); }
+    QString input(const QString&, const QString&, const QString&) override { std::abort(); }
+    int exec(QDialog&) override { std::abort(); }
+};
+class NoLauncher : public Launcher {
+public:
+    void openFolder(const QString&, WindowState, QObject*, FailureHandler) override {}
+    void openDocument(const QString&, QObject*, FailureHandler) override {}
+};
+class NoEnd : public ProgramEnder {
+public:
+    [[noreturn]] void EndProgram() override { std::abort(); }
+};
+
+double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& measured)
+{
+    std::vector<qint64> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        measured();
+        times.push_back(timer.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2] / 1e6;
+}
+
+void fill(SettingsStore& store)
+{
+    for (int c = 0; c < 3; ++c) {
+        store.SaveSetting(StoreKeys::kCabinetNames, StoreKeys::cabinetNameKey(c), QStringLiteral("Cabinet name %1").arg(c));
+        for (int s = 1; s <= 16; ++s) {
+            store.SaveSetting(StoreKeys::shelvesSection(c), StoreKeys::shelfNameKey(s),
+                              QStringLiteral("Shelf %1 of cabinet %2").arg(s).arg(c));
+            for (int l = 1; l <= 16; ++l) {
+                store.SaveSetting(StoreKeys::locationsSection(c, s), StoreKeys::locationTitleKey(c, s, l),
+                                  QStringLiteral("Title %1.%2.%3 xxxxxxxxxx").arg(c).arg(s).arg(l));
+                store.SaveSetting(StoreKeys::locationsSection(c, s), StoreKeys::locationPathKey(c, s, l),
+                                  QStringLiteral("/home/someone/Documents/Projects/Cabinet %1/Shelf %2/Folder %3")
+                                      .arg(c)
+                                      .arg(s)
+                                      .arg(l));
+            }
+        }
+    }
+    store.SaveSetting(StoreKeys::kStartup, QStringLiteral("AuthorizedUserID"),
+                      QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQAAAAAAAAAAA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"));
+    store.flush();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    stat(path.toLocal8Bit().constData(), &info);
+    return info.st_ino;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Orvanta1_0.ini"));
+    SettingsStore store(path);
+    fill(store);
+    Selection selection;
+    SilentDialogs dialogs;
+    NoLauncher launcher;
+    NoEnd ender;
+    Services services{store, selection, dialogs, launcher, ender};
+    constexpr int kRuns = 51;
+
+    std::unique_ptr<Form1> form;
+    const double construct = medianMs(
+        kRuns, [&] { form.reset(); }, [&] { form = std::make_unique<Form1>(services); });
+    const double load = medianMs(
+        kRuns,
+        [&] {
+            form = std::make_unique<Form1>(services);
+            selection = Selection{};
+        },
+        [&] { form->Load(); });
+    form.reset();
+
+    int counter = 0;
+    const double single = medianMs(
+        kRuns, [] {},
+        [&] {
+            store.SaveSetting(StoreKeys::kCabinetSettings, QStringLiteral("DefaultCabinet"),
+                              QString::number(++counter % 3));
+            store.flush();
+        });
+
+    int rewrites = 0;
+    const double shelf = medianMs(
+        kRuns, [] {},
+        [&] {
+            const ino_t before = inodeOf(path);
+            ++counter;
+            store.SaveSetting(StoreKeys::shelvesSection(1), StoreKeys::shelfNameKey(5), QString::number(counter));
+            for (int l = 1; l <= 16; ++l) {
+                store.SaveSetting(StoreKeys::locationsSection(1, 5), StoreKeys::locationTitleKey(1, 5, l),
+                                  QString::number(counter));
+                store.SaveSetting(StoreKeys::locationsSection(1, 5), StoreKeys::locationPathKey(1, 5, l), QString());
+            }
+            QCoreApplication::processEvents(); // the end of the action's event-loop turn
+            rewrites += inodeOf(path) != before ? 1 : 0;
+        });
+
+    std::printf("store file: %lld bytes, %d keys\n", static_cast<long long>(QFileInfo(path).size()), 3 + 48 + 1536 + 1);
+    std::printf("Form1 construction      median %.3f ms\n", construct);
+    std::printf("Form1 load step         median %.3f ms  (goal < 5 ms)\n", load);
+    std::printf("1 write + disk          median %.3f ms\n", single);
+    std::printf("33 writes + disk        median %.3f ms  (%d file replacements in %d actions)\n", shelf, rewrites,
+                kRuns);
+    return 0;
+}
