@@ -158,6 +158,10 @@ void Form1::buildControls()
     background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
     m_client->setPalette(background);
     m_client->setAutoFillBackground(true);
+    // The design's text size throughout, in the platform's sans-serif.
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(8.25);
+    m_client->setFont(font);
 
     // Created from the bottom of the drawing order to the top.
     m_label3 = makeLabel(m_client, "Label3", -120, 0, 9690, 1335);
