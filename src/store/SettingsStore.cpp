@@ -83,10 +83,27 @@ bool SettingsStore::refuseWhileUnreadable()
     return true;
 }
 
+void SettingsStore::createPrivateFile()
+{
+    if (m_fileReady)
+        return;
+    // The file holds the access-code hash: only its owner may read it. QSettings keeps the mode
+    // of an existing file when it replaces it, so the file is made private before its first write.
+    if (!QFileInfo::exists(m_filePath)) {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        QFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly))
+            return; // reported when the write itself fails
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_fileReady = true;
+}
+
 bool SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
     if (refuseWhileUnreadable())
         return false;
+    createPrivateFile();
     m_settings->setValue(keyPath(section, key), value);
     scheduleFlush();
     return true;
@@ -96,6 +113,7 @@ bool SettingsStore::DeleteSetting(const QString& section)
 {
     if (refuseWhileUnreadable())
         return false;
+    createPrivateFile();
     m_settings->remove(section);
     scheduleFlush();
     return true;
@@ -105,6 +123,7 @@ bool SettingsStore::DeleteSetting()
 {
     if (refuseWhileUnreadable())
         return false;
+    createPrivateFile();
     m_settings->clear();
     scheduleFlush();
     return true;
@@ -128,12 +147,8 @@ bool SettingsStore::flush()
     // Qt keeps per file until they are written.
     if (m_failing)
         m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
-    const bool created = !QFileInfo::exists(m_filePath);
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError) {
-        // The file holds the access-code hash: only its owner may read it.
-        if (created && QFileInfo::exists(m_filePath))
-            QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_failing = false;
         return true;
     }

@@ -52,6 +52,7 @@ private:
     void open();
     void scheduleFlush();
     bool refuseWhileUnreadable();
+    void createPrivateFile();
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
@@ -59,6 +60,7 @@ private:
     QString m_damagedCopyPath;
     bool m_flushScheduled = false;
     bool m_failing = false;
+    bool m_fileReady = false;
 };
 
 // Notes that the stored data changed ("Startup" / "Signature").

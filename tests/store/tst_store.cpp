@@ -128,7 +128,7 @@ void TestStore::oneTurnOfWritesReachesTheDiskBeforeTheNextEvent()
     TestRig rig;
     for (int l = 1; l <= 16; ++l)
         rig.store->SaveSetting("Cabinet0Shelf1Locations", StoreKeys::locationTitleKey(0, 1, l), QString::number(l));
-    QVERIFY(!QFile::exists(rig.storePath)); // nothing written in the middle of the action
+    QVERIFY(!rig.fileText().contains("Title")); // nothing written in the middle of the action
     QCoreApplication::processEvents();
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location16Title"), QString("16"));
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title"), QString("1"));
@@ -137,7 +137,9 @@ void TestStore::oneTurnOfWritesReachesTheDiskBeforeTheNextEvent()
 void TestStore::fileIsReadableByItsOwnerOnly()
 {
     TestRig rig;
-    rig.put("Startup", "AuthorizedUserID", "secret-hash");
+    rig.store->SaveSetting("Startup", "AuthorizedUserID", "secret-hash");
+    QCoreApplication::processEvents(); // as in the program: written at the end of the turn
+    QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QStringLiteral("secret-hash"));
     QCOMPARE(QFileInfo(rig.storePath).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
