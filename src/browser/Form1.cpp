@@ -1,6 +1,8 @@
 #include "browser/Form1.h"
 
+#include "picker/Form3.h"
 #include "prefs/ExitPreferences.h"
+#include "prefs/frmSettings.h"
 #include "shared/TextTests.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
@@ -298,7 +300,9 @@ void Form1::buildMenus()
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_mnuContext = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));
-    addItem(m_mnuContext, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
+    QAction* newLocation =
+        addItem(m_mnuContext, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
+    connect(newLocation, &QAction::triggered, this, &Form1::SetNewFolderLocation);
     QAction* renameLocation = addItem(m_mnuContext, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
     addItem(m_mnuContext, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
     connect(renameLocation, &QAction::triggered, this, &Form1::RenameFolderLocation);
@@ -771,6 +775,35 @@ void Form1::RenameFolderLocation()
                                    QStringLiteral("Invalid Folder-Location Name"), Dialogs::Buttons::Ok,
                                    Dialogs::Icon::Critical);
     }
+}
+
+// ---- Folder picker ----
+
+void Form1::SetNewFolderLocation()
+{
+    const Selection& selection = m_services.selection;
+    const QString shelfName = GetShelfName(selection.ActiveCabinet, selection.ActiveShelf);
+    if (shelfName.isEmpty() || shelfName == StoreKeys::kPlaceholder || IsAllSpaces(shelfName)) {
+        m_services.dialogs.message(
+            QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid "
+                           "name).")
+                    .arg(selection.ActiveShelf) +
+                kCrLf + kCrLf +
+                QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
+            QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        return;
+    }
+    Form3 picker(*this);
+    picker.applyFolderLocationLayout();
+    picker.placeOnMainWindow();
+    m_services.dialogs.exec(picker);
+}
+
+frmSettings& Form1::SettingsWindow()
+{
+    if (!m_frmSettings)
+        m_frmSettings = new frmSettings(this);
+    return *m_frmSettings;
 }
 
 // ---- Timers and closing ----

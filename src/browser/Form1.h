@@ -3,6 +3,7 @@
 #include "ui/Services.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class frmSettings;
 
 // The main window: the cabinet selector, the shelf column of the active cabinet and the
 // folder-location panel of the active shelf. Every display refresh reads the store again.
@@ -58,6 +60,12 @@ public:
     void OpenLocation();
     void LoadLocationTitles();
     void MarkActiveLocation(int location);
+
+    // Folder picker: stores a folder as the active folder-location.
+    void SetNewFolderLocation();
+
+    // The settings window, loaded hidden on first use.
+    frmSettings& SettingsWindow();
 
     // Renaming.
     void RenameCabinet();
@@ -135,4 +143,6 @@ private:
     QMenu* m_mnuContext = nullptr;
     QAction* m_mnuConfirmBackupOnExit = nullptr;
     QAction* m_mnuSaveWinPosOnExit = nullptr;
+
+    QPointer<frmSettings> m_frmSettings;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QListWidget>
+
+// The picker's file list: the names of the files in one folder, for viewing only.
+class FileList : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    void setPath(const QString& path);
+    QStringList names() const;
+};

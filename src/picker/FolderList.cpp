@@ -1,0 +1,73 @@
+#include "picker/FolderList.h"
+
+#include "picker/FolderBrowsing.h"
+
+#include <QApplication>
+#include <QStyle>
+
+FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setUniformRowHeights(true);
+    setIndentation(12);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &FolderList::enter);
+}
+
+int FolderList::setPath(const QString& path)
+{
+    const QString folder = FolderBrowsing::normalized(path);
+    const int code = FolderBrowsing::enterFolder(folder);
+    if (code != FolderBrowsing::kOk)
+        return code;
+    const bool changed = folder != m_path;
+    m_path = folder;
+    fill();
+    if (changed)
+        Q_EMIT pathChanged();
+    return FolderBrowsing::kOk;
+}
+
+void FolderList::fill()
+{
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // The chain from the root down to the current folder, one level deeper each.
+    QTreeWidgetItem* item = new QTreeWidgetItem(this, QStringList{QStringLiteral("/")});
+    item->setData(0, kPathRole, QStringLiteral("/"));
+    item->setIcon(0, open);
+    QString walked;
+    const QStringList parts = m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        walked += QLatin1Char('/') + part;
+        item = new QTreeWidgetItem(item, QStringList{part});
+        item->setData(0, kPathRole, walked);
+        item->setIcon(0, open);
+    }
+    QTreeWidgetItem* current = item;
+
+    const QString prefix = m_path == QStringLiteral("/") ? m_path : m_path + QLatin1Char('/');
+    const QStringList children = FolderBrowsing::subfolders(m_path);
+    for (const QString& name : children) {
+        auto* child = new QTreeWidgetItem(current, QStringList{name});
+        child->setData(0, kPathRole, prefix + name);
+        child->setIcon(0, closed);
+    }
+    expandAll();
+    setCurrentItem(current);
+    scrollToItem(current);
+}
+
+void FolderList::enter(QTreeWidgetItem* item)
+{
+    if (setPath(item->data(0, kPathRole).toString()) != FolderBrowsing::kOk) {
+        // Gone or closed since the list was read: show what is there now.
+        QApplication::beep();
+        if (FolderBrowsing::enterFolder(m_path) == FolderBrowsing::kOk)
+            fill();
+    }
+}

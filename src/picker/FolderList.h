@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTreeWidget>
+
+// The picker's folder list: the current folder under its ancestors, its subfolders under it.
+// A double-click on any of them makes that folder the current one; so every folder can be reached,
+// upwards through the ancestors and downwards through the subfolders.
+class FolderList : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPathRole = Qt::UserRole;
+
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The full path of the current folder.
+    QString path() const { return m_path; }
+    // Makes the folder current: kOk, or the failure code with the list left where it was.
+    // A folder other than the current one is reported through pathChanged.
+    int setPath(const QString& path);
+
+Q_SIGNALS:
+    void pathChanged();
+
+private:
+    void fill();
+    void enter(QTreeWidgetItem* item);
+
+    QString m_path;
+};

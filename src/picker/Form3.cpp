@@ -1,0 +1,343 @@
+#include "picker/Form3.h"
+
+#include "browser/Form1.h"
+#include "picker/DriveList.h"
+#include "picker/FileList.h"
+#include "picker/FolderBrowsing.h"
+#include "picker/FolderList.h"
+#include "picker/ReportDeviceError.h"
+#include "prefs/frmSettings.h"
+#include "shared/TextTests.h"
+#include "store/Selection.h"
+#include "store/SettingsStore.h"
+#include "store/StoreKeys.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kDefaultLocation = QStringLiteral("DefaultLocation");
+const QString kBackupPath = QStringLiteral("BackupPath");
+
+// The window's borders: the outer width less the client width.
+constexpr int kBorderWidth = Form3::kFolderLocationWidth - Form3::kClientWidth;
+constexpr int kFolderLocationListHeight = 2565;
+constexpr int kBackupLocationListHeight = 3690;
+constexpr int kFolderLocationLabelWidth = 7935;
+constexpr int kBackupLocationLabelWidth = 4200;
+
+QString& selectedFolderPath()
+{
+    static QString path;
+    return path;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, double left, double top,
+                        double width, double height)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    Twips::place(button, left, top, width, height);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, double left, double top, double width,
+                  double height)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Twips::place(label, left, top, width, height);
+    return label;
+}
+
+} // namespace
+
+Form3::Form3(Form1& mainWindow)
+    : QDialog(&mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_main(mainWindow),
+      m_services(mainWindow.services())
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral(" Double-Click a Folder to select it."));
+    buildControls();
+    setOuterWidthTwips(kFolderLocationWidth);
+
+    // The lists start on the process's current folder, as far as it can be shown.
+    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QStringLiteral("/")}) {
+        if (m_dir1->setPath(start) == FolderBrowsing::kOk)
+            break;
+    }
+    m_drive1->setDrive(m_drive1->driveOf(m_dir1->path()));
+    connect(m_drive1, &QComboBox::currentIndexChanged, this, &Form3::Drive1_Change);
+    connect(m_dir1, &FolderList::pathChanged, this, &Form3::Dir1_Change);
+
+    // Escape closes the picker from whichever of its controls has the focus.
+    qApp->installEventFilter(this);
+    m_drive1->setFocus();
+    openingStep();
+}
+
+Form3::~Form3()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Form3::buildControls()
+{
+    // Created in tab order.
+    m_drive1 = new DriveList(this);
+    m_drive1->setObjectName(QStringLiteral("Drive1"));
+    Twips::place(m_drive1, 240, 840, 4215, 315);
+
+    m_dir1 = new FolderList(this);
+    m_dir1->setObjectName(QStringLiteral("Dir1"));
+    Twips::place(m_dir1, 240, 1320, 4215, kFolderLocationListHeight);
+
+    m_txtNewFolderPathTitle = new QLineEdit(this);
+    m_txtNewFolderPathTitle->setObjectName(QStringLiteral("txtNewFolderPathTitle"));
+    m_txtNewFolderPathTitle->setMaxLength(kTitleLength);
+    Twips::place(m_txtNewFolderPathTitle, 240, 4680, 4200, 375);
+
+    m_cmdRegisterFolderPath = makeButton(this, "cmdRegisterFolderPath", QStringLiteral("Store This Folder Location"),
+                                         240, 5160, 2895, 375);
+    m_cmdRegisterFolderPath->setDefault(true);
+    m_cmdRegisterDefaltLocation =
+        makeButton(this, "cmdRegisterDefaltLocation", QStringLiteral("Always Display the Folder Opened Above"), 240,
+                   4000, 4215, 285);
+
+    m_file1 = new FileList(this);
+    m_file1->setObjectName(QStringLiteral("File1"));
+    Twips::place(m_file1, 4920, 1320, 3255, 4185);
+
+    m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), 3240, 5160, 1215, 375);
+
+    m_lblShowPath = makeLabel(this, "lblShowPath", QString(), 240, 240, kFolderLocationLabelWidth, 410);
+    m_lblShowPath->setFrameShape(QFrame::StyledPanel);
+    m_lblShowPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblFileLists = makeLabel(this, "lblFileLists",
+                               QStringLiteral("Contents of the selected Folder-Location: (only for viewing purpose)"),
+                               4995, 780, 3195, 495);
+    m_lblComment1 = makeLabel(this, "lblComment1",
+                              QStringLiteral("Folder-Location Title: (will not change the real folder name)"), 240,
+                              4440, 4215, 255);
+
+    QWidget::setTabOrder(m_drive1, m_dir1);
+    QWidget::setTabOrder(m_dir1, m_txtNewFolderPathTitle);
+    QWidget::setTabOrder(m_txtNewFolderPathTitle, m_cmdRegisterFolderPath);
+    QWidget::setTabOrder(m_cmdRegisterFolderPath, m_cmdRegisterDefaltLocation);
+    QWidget::setTabOrder(m_cmdRegisterDefaltLocation, m_file1);
+    QWidget::setTabOrder(m_file1, m_cmdClose);
+
+    connect(m_cmdRegisterFolderPath, &QPushButton::clicked, this, &Form3::cmdRegisterFolderPath_Click);
+    connect(m_cmdRegisterDefaltLocation, &QPushButton::clicked, this, &Form3::cmdRegisterDefaltLocation_Click);
+    connect(m_cmdClose, &QPushButton::clicked, this, &Form3::cmdClose_Click);
+}
+
+void Form3::setOuterWidthTwips(int twips)
+{
+    m_outerWidthTwips = twips;
+    setFixedSize(Twips::toPixels(twips - kBorderWidth), Twips::toPixels(kClientHeight));
+}
+
+QString Form3::LastFolderName(const QString& path)
+{
+    // A root is proposed whole: "/", and the drive forms "C:", "C:\" of paths kept by earlier versions.
+    // A short absolute path ("/ab") is a folder below the root, proposed like any other.
+    if (path.size() >= 1 && path.size() <= 3 && !(path.size() > 1 && path.startsWith(QLatin1Char('/'))))
+        return path;
+#ifdef Q_OS_WIN
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+#else
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+#endif
+    if (cut < 0)
+        return QString();
+    return path.mid(cut + 1);
+}
+
+QString Form3::SelectedFolderPath()
+{
+    return selectedFolderPath();
+}
+
+void Form3::ResetSelectedFolderPath()
+{
+    selectedFolderPath().clear();
+}
+
+void Form3::applyFolderLocationLayout()
+{
+    m_cmdRegisterFolderPath->setText(QStringLiteral("Store This Folder Location"));
+    setOuterWidthTwips(kFolderLocationWidth);
+    setWindowTitle(QStringLiteral(
+        " Double-Click a folder to select it.   Press ENTER to accept, or ESCAPE to close this window."));
+    Twips::place(m_dir1, 240, 1320, 4215, kFolderLocationListHeight);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_cmdRegisterDefaltLocation, m_txtNewFolderPathTitle,
+                                                           m_lblComment1, m_file1, m_lblFileLists})
+        widget->setVisible(true);
+    const QRectF label = Twips::geometry(m_lblShowPath);
+    Twips::place(m_lblShowPath, label.left(), label.top(), kFolderLocationLabelWidth, label.height());
+}
+
+void Form3::applyBackupLocationLayout()
+{
+    setOuterWidthTwips(kBackupLocationWidth);
+    setWindowTitle(QStringLiteral(" Set Default Backup Location"));
+    // The folder list reaches down over the title box and its caption, which have no part here;
+    // the file list lies beyond the narrower window.
+    Twips::place(m_dir1, 240, 1320, 4215, kBackupLocationListHeight);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_cmdRegisterDefaltLocation, m_txtNewFolderPathTitle,
+                                                           m_lblComment1, m_file1, m_lblFileLists})
+        widget->setVisible(false);
+    m_lblShowPath->setText(
+        QStringLiteral("Please select a folder where Orvanta will backup all the data for future recovery."));
+    const QRectF label = Twips::geometry(m_lblShowPath);
+    Twips::place(m_lblShowPath, label.left(), label.top(), kBackupLocationLabelWidth, label.height());
+    m_cmdRegisterFolderPath->setText(QStringLiteral("Store as Default Backup Location"));
+}
+
+void Form3::placeOnMainWindow()
+{
+    move(m_main.pos());
+}
+
+bool Form3::backupMode()
+{
+    return m_main.SettingsWindow().Tag() == frmSettings::kBackupPickerTag;
+}
+
+int Form3::moveTo(const QString& folder)
+{
+    // The drive first, which moves the folder list to that drive, then the folder itself.
+    const QString drive = m_drive1->driveOf(folder);
+    if (drive.isEmpty())
+        return FolderBrowsing::kDeviceUnavailable;
+    m_drive1->setDrive(drive);
+    return m_dir1->setPath(folder);
+}
+
+void Form3::openingStep()
+{
+    // The starting folder counts as reported, so the store button never writes a path the user
+    // was not shown.
+    Dir1_Change();
+
+    SettingsStore& store = m_services.store;
+    Dialogs& dialogs = m_services.dialogs;
+    if (!backupMode()) {
+        applyFolderLocationLayout();
+        const QString start = store.GetSetting(StoreKeys::kStartup, kDefaultLocation);
+        if (start.isEmpty())
+            return;
+        if (moveTo(start) == FolderBrowsing::kPathNotFound) {
+            dialogs.message(QStringLiteral("The ''default disk Access Location'' registered earlier, was not found.") +
+                                kCrLf + kCrLf +
+                                QStringLiteral("You may register a new Default Location in the next dialog box."),
+                            QStringLiteral("Default disk Location Not Found."), Dialogs::Buttons::Ok,
+                            Dialogs::Icon::Information);
+            m_txtNewFolderPathTitle->setText(LastFolderName(m_dir1->path()));
+        }
+        return;
+    }
+
+    const QString backup = store.GetSetting(StoreKeys::kStartup, kBackupPath, QCoreApplication::applicationDirPath());
+    if (backup.isEmpty())
+        return;
+    const int code = moveTo(backup);
+    if (code == FolderBrowsing::kOk || code == FolderBrowsing::kDeviceUnavailable)
+        return;
+    if (code == FolderBrowsing::kPathNotFound) {
+        dialogs.message(QStringLiteral("The ''Backup Folder'' registered earlier, was not found.") + kCrLf + kCrLf +
+                            QStringLiteral("Please register a new Default Backup Location."),
+                        QStringLiteral("Backup Folder Not Found."), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+        m_txtNewFolderPathTitle->setText(LastFolderName(m_dir1->path()));
+        return;
+    }
+    dialogs.message(QStringLiteral("Unknown Error! # %1").arg(code), QStringLiteral(" Orvanta 1.0"),
+                    Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+}
+
+void Form3::Drive1_Change()
+{
+    // A root that cannot be entered means the device is not available; the folder list stays.
+    int code = m_dir1->setPath(m_drive1->drive());
+    if (code != FolderBrowsing::kOk)
+        code = FolderBrowsing::kDeviceUnavailable;
+    ReportDeviceError(m_services.dialogs, code);
+    m_drive1->update();
+}
+
+void Form3::Dir1_Change()
+{
+    const QString path = m_dir1->path();
+    selectedFolderPath() = path;
+    m_lblShowPath->setText(path);
+    m_file1->setPath(path);
+    m_txtNewFolderPathTitle->setText(LastFolderName(path));
+}
+
+void Form3::cmdRegisterFolderPath_Click()
+{
+    SettingsStore& store = m_services.store;
+    if (backupMode()) {
+        store.SaveSetting(StoreKeys::kStartup, kBackupPath, selectedFolderPath());
+        selectedFolderPath().clear();
+        accept();
+        return;
+    }
+
+    QString title = m_txtNewFolderPathTitle->text();
+    if (IsAllSpaces(title)) {
+        m_services.dialogs.message(QStringLiteral("A blank name is not allowed"), QStringLiteral("Orvanta"),
+                                   Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        m_txtNewFolderPathTitle->setFocus();
+        return;
+    }
+    if (title.size() > kTitleLength) {
+        title.truncate(kTitleLength);
+        m_txtNewFolderPathTitle->setText(title);
+    }
+    const Selection& selection = m_services.selection;
+    const int c = selection.ActiveCabinet;
+    const int s = selection.ActiveShelf;
+    const int l = selection.ActiveLocation;
+    const QString section = StoreKeys::locationsSection(c, s);
+    store.SaveSetting(section, StoreKeys::locationTitleKey(c, s, l), title);
+    store.SaveSetting(section, StoreKeys::locationPathKey(c, s, l), selectedFolderPath());
+    m_main.LoadLocationTitles();
+    MarkSettingsSaved(store);
+    accept();
+}
+
+void Form3::cmdRegisterDefaltLocation_Click()
+{
+    m_services.store.SaveSetting(StoreKeys::kStartup, kDefaultLocation, m_dir1->path());
+    MarkSettingsSaved(m_services.store);
+}
+
+void Form3::cmdClose_Click()
+{
+    reject();
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cmdClose_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,7 @@
+#include "prefs/frmSettings.h"
+
+frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral(" Settings"));
+}
