@@ -1,3 +1,5 @@
+#include "access/InstanceLock.h"
+#include "access/frmAccess.h"
 #include "browser/Form1.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
@@ -9,23 +11,61 @@
 
 #include <QApplication>
 
+#include <memory>
+
+namespace {
+
+// Ends the program as ProcessEnder does, and lets the next start find no lock of ours.
+class LockReleasingEnder : public ProgramEnder {
+public:
+    LockReleasingEnder(SettingsStore& store, InstanceLock& lock) : m_store(store), m_lock(lock), m_ender(store) {}
+    [[noreturn]] void EndProgram() override
+    {
+        // The store reaches the disk before another instance may start and read it.
+        m_store.flush();
+        m_lock.release();
+        m_ender.EndProgram();
+    }
+
+private:
+    SettingsStore& m_store;
+    InstanceLock& m_lock;
+    ProcessEnder m_ender;
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    // The program ends only through its own sequences; the gate closes before the main window
+    // is shown, which must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Whether another instance was running is fixed now, for the life of this process.
+    InstanceLock lock(InstanceLock::defaultFilePath());
 
     SettingsStore store(SettingsStore::defaultFilePath());
     QtDialogs dialogs;
-    if (!StoreAlerts::reportOpening(store, dialogs))
+    // A second instance only says that it cannot run.
+    if (!lock.anotherInstanceRunning() && !StoreAlerts::reportOpening(store, dialogs))
         return 1;
     StoreAlerts::watch(store, dialogs, &app);
     Selection selection;
     XdgLauncher launcher;
-    ProcessEnder ender(store);
+    LockReleasingEnder ender(store, lock);
     Services services{store, selection, dialogs, launcher, ender};
 
-    Form1 form(services);
-    form.Load();
-    form.show();
+    // The main window lives until the process ends.
+    std::unique_ptr<Form1> mainWindow;
+    auto* gate = new frmAccess(services, lock.anotherInstanceRunning(), [&services, &mainWindow]() -> QWidget* {
+        mainWindow = std::make_unique<Form1>(services);
+        mainWindow->Load();
+        return mainWindow.get();
+    });
+    gate->setAttribute(Qt::WA_DeleteOnClose);
+    gate->Load();
+    gate->show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "browser/Form1.h"
 
+#include "access/GuardedActions.h"
 #include "picker/Form3.h"
 #include "prefs/ExitPreferences.h"
 #include "prefs/frmSettings.h"
@@ -281,8 +282,11 @@ void Form1::buildMenus()
     menuBar()->setNativeMenuBar(false);
 
     QMenu* file = addMenu(this, "mnuFile", QStringLiteral("&File"));
-    addItem(file, "mnuChangeAccessCode", QStringLiteral("Change Access-Code..."));
-    addItem(file, "mnuDeleteAllInfo", QStringLiteral("Delete All Information..."));
+    QAction* changeAccessCode = addItem(file, "mnuChangeAccessCode", QStringLiteral("Change Access-Code..."));
+    QAction* deleteAllInfo = addItem(file, "mnuDeleteAllInfo", QStringLiteral("Delete All Information..."));
+    connect(changeAccessCode, &QAction::triggered, this, [this] { ChangeAccessCode(*this); });
+    // The re-check disables the gate's Reset... button before it shows the gate.
+    connect(deleteAllInfo, &QAction::triggered, this, [this] { VerifyAccessForDeleteAll(*this); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
     addItem(file, "mnuExit", QStringLiteral("E&xit (Alt+F4)"));
 

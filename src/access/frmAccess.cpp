@@ -1,0 +1,326 @@
+#include "access/frmAccess.h"
+
+#include "access/AccessCode.h"
+#include "access/GuardedActions.h"
+#include "browser/Form1.h"
+#include "shared/TextTests.h"
+#include "store/SettingsStore.h"
+#include "store/StoreKeys.h"
+#include "ui/Dialogs.h"
+#include "ui/ProgramEnder.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kInvalidCode = QStringLiteral("Invalid Access-Code.");
+const QString kCodeLengthRule = QStringLiteral("The Access-Code length must be 8 - 32 characters with no spaces in it");
+constexpr int kBoxLength = 16;
+
+// White on the dark background picture, and wide enough for the platform's font.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
+                  double height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    Twips::place(label, left, top, width, height);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* makeCodeBox(QWidget* parent, const char* name, double left, double top)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    box->setMaxLength(kBoxLength);
+    Twips::place(box, left, top, 2265, 330);
+    return box;
+}
+
+} // namespace
+
+frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, QWidget* parent)
+    : frmAccess(services, otherInstanceRunning, std::move(loadMainWindow), nullptr, parent)
+{
+}
+
+frmAccess::frmAccess(Services services, Form1& requester) : frmAccess(services, false, {}, &requester, &requester)
+{
+}
+
+frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, Form1* requester,
+                     QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_services(services), m_otherInstanceRunning(otherInstanceRunning),
+      m_loadMainWindow(std::move(loadMainWindow)), m_requester(requester)
+{
+    setObjectName(QStringLiteral("frmAccess"));
+    setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
+    QPalette background = palette();
+    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
+    setPalette(background);
+    setAutoFillBackground(true);
+    buildControls();
+    setOuterSize(kClientWidth + kFrameWidth, kClientHeight + kFrameHeight);
+    // Key preview: Escape closes the gate whichever control has the focus.
+    qApp->installEventFilter(this);
+}
+
+frmAccess::~frmAccess()
+{
+    wipeBoxes();
+}
+
+void frmAccess::buildControls()
+{
+    // Created in tab order.
+    m_label1 = makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
+    m_txtAccessCode = makeCodeBox(this, "txtAccessCode", 240, 480);
+    m_txtConfirmAccessCode = makeCodeBox(this, "txtConfirmAccessCode", 240, 1320);
+    m_cmdAccessCode = new QPushButton(QStringLiteral("OK"), this);
+    m_cmdAccessCode->setObjectName(QStringLiteral("cmdAccessCode"));
+    m_cmdAccessCode->setDefault(true);
+    Twips::place(m_cmdAccessCode, 2760, 480, 1260, 360);
+    m_label2 = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
+    m_cmdAccess = new QPushButton(QStringLiteral("Reset..."), this);
+    m_cmdAccess->setObjectName(QStringLiteral("cmdAccess"));
+    Twips::place(m_cmdAccess, 4200, 480, 780, 360);
+
+    QWidget::setTabOrder(m_txtAccessCode, m_txtConfirmAccessCode);
+    QWidget::setTabOrder(m_txtConfirmAccessCode, m_cmdAccessCode);
+    QWidget::setTabOrder(m_cmdAccessCode, m_cmdAccess);
+    m_txtAccessCode->setFocus();
+
+    connect(m_cmdAccessCode, &QPushButton::clicked, this, &frmAccess::cmdAccessCodeClick);
+    connect(m_cmdAccess, &QPushButton::clicked, this, &frmAccess::cmdAccessClick);
+}
+
+void frmAccess::setOuterSize(int widthTwips, int heightTwips)
+{
+    m_outerWidthTwips = widthTwips;
+    m_outerHeightTwips = heightTwips;
+    // What lies beyond the client area is cut off: the confirmation row in the login layout, the
+    // Reset... button in the new-code layout.
+    setFixedSize(Twips::toPixels(widthTwips - kFrameWidth), Twips::toPixels(heightTwips - kFrameHeight));
+}
+
+void frmAccess::placeAtScreenCentre()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    // From the design size; the layouts resize the window later without moving its corner.
+    const double left =
+        Twips::fromPixels(area.left()) + (Twips::fromPixels(area.width()) - (kClientWidth + kFrameWidth)) / 2;
+    const double top =
+        Twips::fromPixels(area.top()) + (Twips::fromPixels(area.height()) - (kClientHeight + kFrameHeight)) / 2;
+    m_placedAtTwips = QPointF(left, top);
+    move(Twips::toPixels(left), Twips::toPixels(top));
+}
+
+void frmAccess::Load()
+{
+    Dialogs& dialogs = m_services.dialogs;
+    if (m_otherInstanceRunning) {
+        dialogs.message(QStringLiteral("Cannot load program again."),
+                        QStringLiteral("Orvanta Application Already Running"), Dialogs::Buttons::Ok,
+                        Dialogs::Icon::Exclamation);
+        m_services.ender.EndProgram();
+    }
+
+    placeAtScreenCentre();
+    if (CabinetsExist()) {
+        setLoginLayout();
+        return;
+    }
+
+    setWindowTitle(QStringLiteral(" Orvanta: Enter New Access-Code"));
+    setOuterSize(kNewCodeWidth, m_outerHeightTwips);
+    const Dialogs::Answer answer = dialogs.message(
+        QStringLiteral("Welcome to Orvanta 1.0") + kCrLf + kCrLf +
+            QStringLiteral("If you are authorized to use this software, please personalize it for yourself by "
+                           "entering a new Password (Access-Code).") +
+            kCrLf + kCrLf + QStringLiteral("Would you like to enter the new Password (Access-Code) now?"),
+        QStringLiteral("Orvanta New Install / Re-install Process."), Dialogs::Buttons::YesNo,
+        Dialogs::Icon::Information);
+    if (answer != Dialogs::Answer::Yes)
+        m_services.ender.EndProgram();
+    setNewCodeLayout();
+    dialogs.exec(*this);
+    // Stored or not, the user starts the program again.
+    m_services.ender.EndProgram();
+}
+
+void frmAccess::setLoginLayout()
+{
+    setOuterSize(kLoginWidth, kLoginHeight);
+    m_cmdAccess->setVisible(true);
+    m_txtConfirmAccessCode->setEnabled(false);
+}
+
+void frmAccess::setNewCodeLayout()
+{
+    setOuterSize(m_outerWidthTwips, kNewCodeHeight);
+    m_cmdAccess->setVisible(false);
+    m_txtConfirmAccessCode->setEnabled(true);
+}
+
+bool frmAccess::CabinetsExist() const
+{
+    return !m_services.store.GetSetting(AccessCode::kSection, AccessCode::kKey).isEmpty();
+}
+
+bool frmAccess::AccessCodeApproved(const QString& code)
+{
+    if (!IsLengthInRange(code, 8, 32)) {
+        m_services.dialogs.message(QStringLiteral("The Access-Code length must be between 8 and 32 characters."),
+                                   QStringLiteral("Access-Code Length Error..."), Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Critical);
+        return false;
+    }
+    if (code.contains(QLatin1Char(' '))) {
+        m_services.dialogs.message(QStringLiteral("Access-Code cannot contain blank spaces."),
+                                   QStringLiteral("Access-Code contains blank space..."), Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void frmAccess::invalidCode(const QString& title)
+{
+    m_services.dialogs.message(kInvalidCode, title, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    m_txtAccessCode->setFocus();
+}
+
+void frmAccess::cmdAccessCodeClick()
+{
+    if (m_txtAccessCode->text().isEmpty()) {
+        invalidCode(QStringLiteral("Orvanta"));
+        return;
+    }
+    if (CabinetsExist())
+        verify();
+    else
+        registerNewCode();
+}
+
+void frmAccess::verify()
+{
+    QString typed = m_txtAccessCode->text();
+    const bool right = AccessCode::check(m_services.store, m_services.dialogs, typed);
+    AccessCode::wipe(typed);
+    if (!right) {
+        invalidCode(QStringLiteral("Orvanta: User Verification"));
+        // The next typing replaces the wrong code.
+        m_txtAccessCode->selectAll();
+        return;
+    }
+    if (m_requester && m_requester->Tag() == RequestMarker::kRequested) {
+        m_requester->setTag(RequestMarker::kAccepted);
+        closeByProgram();
+        return;
+    }
+    // The main window's load step runs while the gate is still open.
+    QWidget* mainWindow = m_requester ? m_requester : (m_loadMainWindow ? m_loadMainWindow() : nullptr);
+    closeByProgram();
+    if (mainWindow)
+        mainWindow->show();
+}
+
+void frmAccess::registerNewCode()
+{
+    SettingsStore& store = m_services.store;
+    Dialogs& dialogs = m_services.dialogs;
+    QString typed = m_txtAccessCode->text();
+    if (typed != m_txtConfirmAccessCode->text() || typed.isEmpty()) {
+        invalidCode(QStringLiteral("Orvanta"));
+        return;
+    }
+    if (!IsPlainAscii(typed)) {
+        const auto beyondAscii = std::find_if(typed.cbegin(), typed.cend(), [](QChar c) { return c.unicode() > 127; });
+        m_txtAccessCode->setFocus();
+        m_txtAccessCode->setSelection(static_cast<int>(beyondAscii - typed.cbegin()), 1);
+        return;
+    }
+    if (!AccessCodeApproved(typed)) {
+        dialogs.message(kCodeLengthRule, QStringLiteral(" Access-Code Error"), Dialogs::Buttons::Ok,
+                        Dialogs::Icon::Critical);
+        return;
+    }
+    const bool stored = AccessCode::storeNew(store, typed);
+    AccessCode::wipe(typed);
+    if (!stored) {
+        dialogs.message(QStringLiteral("The new Access-Code could not be registered: the computer ran out of memory. "
+                                       "Nothing was stored. Please try again."),
+                        QStringLiteral("Orvanta"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        return;
+    }
+    MarkSettingsSaved(store);
+    for (int c = 0; c < 3; ++c)
+        store.SaveSetting(StoreKeys::cabinetSection(c), QStringLiteral("Temp"), QString());
+    dialogs.message(QStringLiteral("The new Access-Code has been successfully registered. Please launch Orvanta again "
+                                   "and start using it."),
+                    QStringLiteral("Orvanta: New Access-Code Registered"), Dialogs::Buttons::Ok,
+                    Dialogs::Icon::Information);
+    closeByProgram();
+}
+
+void frmAccess::cmdAccessClick()
+{
+    // The way out for a user who has forgotten the code: it asks for no code.
+    DeleteAllInformation(m_services);
+}
+
+void frmAccess::closeByProgram()
+{
+    m_closingByProgram = true;
+    close();
+}
+
+void frmAccess::wipeBoxes()
+{
+    // setText, unlike clear, also drops the boxes' undo history.
+    m_txtAccessCode->setText(QString());
+    m_txtConfirmAccessCode->setText(QString());
+}
+
+void frmAccess::done(int result)
+{
+    wipeBoxes();
+    QDialog::done(result);
+}
+
+bool frmAccess::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAccess::closeEvent(QCloseEvent* event)
+{
+    wipeBoxes();
+    // The start-up gate is the only window: closing it by Escape or the close box ends the program.
+    if (!m_requester && !m_closingByProgram)
+        m_services.ender.EndProgram();
+    QDialog::closeEvent(event);
+}
