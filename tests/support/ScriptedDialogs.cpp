@@ -50,6 +50,12 @@ ScriptedDialogs& ScriptedDialogs::onWindow(WindowScript script)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::typeFromPrompt(PromptReply reply)
+{
+    m_script.emplace_back(std::move(reply));
+    return *this;
+}
+
 Dialogs::Answer ScriptedDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
     boxes.append({text, title, buttons, icon});
@@ -65,6 +71,11 @@ Dialogs::Answer ScriptedDialogs::message(const QString& text, const QString& tit
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
     prompts.append({prompt, title, defaultText});
+    if (!m_script.empty() && std::holds_alternative<PromptReply>(m_script.front())) {
+        const PromptReply reply = std::get<PromptReply>(m_script.front());
+        m_script.pop_front();
+        return reply(prompt);
+    }
     if (m_script.empty() || !std::holds_alternative<QString>(m_script.front())) {
         unexpected(QStringLiteral("input box \"%1\": %2").arg(title, prompt));
         return QString();

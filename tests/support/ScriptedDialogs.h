@@ -28,10 +28,13 @@ public:
     };
     // Works the modal window while it is "shown" and returns its result.
     using WindowScript = std::function<int(QDialog&)>;
+    // Answers an input box from what its prompt says, as a user reading it would.
+    using PromptReply = std::function<QString(const QString& prompt)>;
 
     ScriptedDialogs& answer(Answer answer);
     ScriptedDialogs& type(const QString& text);
     ScriptedDialogs& onWindow(WindowScript script);
+    ScriptedDialogs& typeFromPrompt(PromptReply reply);
 
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
@@ -46,7 +49,7 @@ public:
     QStringList windows; // objectNames of the modal windows shown
 
 private:
-    using Step = std::variant<Answer, QString, WindowScript>;
+    using Step = std::variant<Answer, QString, WindowScript, PromptReply>;
     std::deque<Step> m_script;
 };
 

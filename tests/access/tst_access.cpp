@@ -1,0 +1,741 @@
+#include "TestRig.h"
+
+#include "access/AccessCode.h"
+#include "access/frmAccess.h"
+#include "browser/Form1.h"
+#include "ui/Twips.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+
+#include <memory>
+
+using Box = ScriptedDialogs::Box;
+using Answer = Dialogs::Answer;
+using Buttons = Dialogs::Buttons;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+const QString kCode = QStringLiteral("Secret12");
+const QString kStartup = QStringLiteral("Startup");
+const QString kUserId = QStringLiteral("AuthorizedUserID");
+const QString kCrLf = QStringLiteral("\r\n");
+
+const Box kInvalid{QStringLiteral("Invalid Access-Code."), QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
+const Box kWrongCode{QStringLiteral("Invalid Access-Code."), QStringLiteral("Orvanta: User Verification"), Buttons::Ok,
+                     Icon::Critical};
+const Box kCannotDecrypt{QStringLiteral("Invalid Access-Code."), QStringLiteral("Cannot Decrypt."), Buttons::Ok,
+                         Icon::Critical};
+const Box kLengthRule{QStringLiteral("The Access-Code length must be between 8 and 32 characters."),
+                      QStringLiteral("Access-Code Length Error..."), Buttons::Ok, Icon::Critical};
+const Box kBlankRule{QStringLiteral("Access-Code cannot contain blank spaces."),
+                     QStringLiteral("Access-Code contains blank space..."), Buttons::Ok, Icon::Critical};
+const Box kCodeError{QStringLiteral("The Access-Code length must be 8 - 32 characters with no spaces in it"),
+                     QStringLiteral(" Access-Code Error"), Buttons::Ok, Icon::Critical};
+const Box kWelcome{QStringLiteral("Welcome to Orvanta 1.0") + kCrLf + kCrLf +
+                       QStringLiteral("If you are authorized to use this software, please personalize it for yourself "
+                                      "by entering a new Password (Access-Code).") +
+                       kCrLf + kCrLf + QStringLiteral("Would you like to enter the new Password (Access-Code) now?"),
+                   QStringLiteral("Orvanta New Install / Re-install Process."), Buttons::YesNo, Icon::Information};
+const Box kRegistered{QStringLiteral("The new Access-Code has been successfully registered. Please launch Orvanta "
+                                     "again and start using it."),
+                      QStringLiteral("Orvanta: New Access-Code Registered"), Buttons::Ok, Icon::Information};
+
+QLineEdit* codeBox(const QWidget& gate)
+{
+    return gate.findChild<QLineEdit*>(QStringLiteral("txtAccessCode"));
+}
+QLineEdit* confirmBox(const QWidget& gate)
+{
+    return gate.findChild<QLineEdit*>(QStringLiteral("txtConfirmAccessCode"));
+}
+QPushButton* okButton(const QWidget& gate)
+{
+    return gate.findChild<QPushButton*>(QStringLiteral("cmdAccessCode"));
+}
+QPushButton* resetButton(const QWidget& gate)
+{
+    return gate.findChild<QPushButton*>(QStringLiteral("cmdAccess"));
+}
+
+// The start-up gate with the main window it opens, owned as main() owns it.
+struct StartUp {
+    explicit StartUp(TestRig& rig, bool otherInstanceRunning = false)
+        : gate(rig.services(), otherInstanceRunning, [this, &rig]() -> QWidget* {
+              gateOpenWhileLoading = gate.isVisible();
+              mainWindow = std::make_unique<Form1>(rig.services());
+              mainWindow->Load();
+              return mainWindow.get();
+          })
+    {
+    }
+    std::unique_ptr<Form1> mainWindow;
+    bool gateOpenWhileLoading = false;
+    frmAccess gate;
+};
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    // The code's forms.
+    void scramblingRoundTrips_data();
+    void scramblingRoundTrips();
+    void unscrambling_data();
+    void unscrambling();
+    void isPlainAscii_data();
+    void isPlainAscii();
+    void storedIsTheHashNeverTheCode();
+
+    // The gate window.
+    void design_data();
+    void design();
+    void boxesTakeSixteenCharacters();
+    void secondInstanceIsRefused();
+    void loginLayoutCentredOnTheScreen();
+
+    // First start.
+    void firstStartDeclinedEndsWithNothingWritten();
+    void newCodeLayoutClosedEndsWithNothingWritten_data();
+    void newCodeLayoutClosedEndsWithNothingWritten();
+    void newCodeRefused_data();
+    void newCodeRefused();
+    void accessCodeApproved_data();
+    void accessCodeApproved();
+    void newCodeRegistered_data();
+    void newCodeRegistered();
+
+    // Login.
+    void wrongCodesKeepTheGateOpen();
+    void emptyCodeAtLogin();
+    void rightCodeOpensTheMainWindow();
+    void closingTheLoginEndsTheProgram_data();
+    void closingTheLoginEndsTheProgram();
+    void earlierScrambledCodeLogsInAndBecomesAHash();
+    void earlierScrambledCodeRefused_data();
+    void earlierScrambledCodeRefused();
+    void damagedOrForeignStoredValueDoesNotVerify_data();
+    void damagedOrForeignStoredValueDoesNotVerify();
+
+private:
+    QString m_hash; // of kCode, made once: hashing is slow on purpose
+};
+
+void TestAccess::initTestCase()
+{
+    const std::optional<QString> hash = AccessCode::hash(kCode);
+    QVERIFY(hash);
+    m_hash = *hash;
+}
+
+// ---- The code's forms ----
+
+void TestAccess::scramblingRoundTrips_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("8 letters and digits") << kCode;
+    QTest::newRow("lowest printable") << QStringLiteral("!!!!!!!!");
+    QTest::newRow("highest printable, 32 long") << QString(32, QLatin1Char('~'));
+    QTest::newRow("punctuation") << QStringLiteral("a\"b'c\\d=e,f;g[h]$%");
+    QTest::newRow("control characters") << QStringLiteral("\t\x01\x7f" "abcdefg");
+}
+
+void TestAccess::scramblingRoundTrips()
+{
+    QFETCH(QString, code);
+    ScriptedDialogs dialogs;
+    const QString stored = ScrambleAccessCode(code);
+    QCOMPARE(stored.size(), code.size());
+    QCOMPARE(stored[0].unicode(), 2 * code[0].unicode());
+    for (qsizetype i = 1; i < code.size(); ++i)
+        QCOMPARE(stored[i].unicode(), code[i - 1].unicode() + code[i].unicode());
+    QCOMPARE(UnscrambleAccessCode(stored, code, dialogs), code);
+    QCOMPARE(dialogs.boxes, QList<Box>());
+}
+
+void TestAccess::unscrambling_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<bool>("cannotDecrypt");
+    QTest::newRow("right code") << kCode << kCode << kCode << false;
+    QTest::newRow("right code plus one") << kCode << QStringLiteral("Secret123") << kCode << false;
+    QTest::newRow("right code minus its last") << kCode << QStringLiteral("Secret1") << kCode << false;
+    QTest::newRow("first letter in another case") << kCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12")
+                                                   << false;
+    QTest::newRow("first key code twice the code's") << QStringLiteral("!abcdefg") << QStringLiteral("Babcdefg")
+                                                     << QString() << true;
+    QTest::newRow("out of range halfway") << QStringLiteral("!!!!!!!!") << QStringLiteral("!!!~!!!!")
+                                          << QStringLiteral("!!!!") << true;
+    QTest::newRow("key character beyond the code page counts as ?")
+        << kCode << QStringLiteral("S€cret12") << QStringLiteral("Se\u0089ret12") << false;
+}
+
+void TestAccess::unscrambling()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, key);
+    QFETCH(QString, decoded);
+    QFETCH(bool, cannotDecrypt);
+    ScriptedDialogs dialogs;
+    if (cannotDecrypt)
+        dialogs.answer(Answer::Ok);
+    QCOMPARE(UnscrambleAccessCode(ScrambleAccessCode(code), key, dialogs), decoded);
+    QCOMPARE(dialogs.boxes, cannotDecrypt ? QList<Box>{kCannotDecrypt} : QList<Box>());
+}
+
+void TestAccess::isPlainAscii_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("printable") << QStringLiteral("Abc 123 ~!") << true;
+    QTest::newRow("code 127") << QStringLiteral("abc\x7f") << true;
+    QTest::newRow("code 128 last") << QString::fromLatin1("abcdefg\x80") << false;
+    QTest::newRow("accented letter") << QStringLiteral("Secrét12") << false;
+    QTest::newRow("beyond Latin-1") << QStringLiteral("密码密码密码密码") << false;
+}
+
+void TestAccess::isPlainAscii()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QCOMPARE(IsPlainAscii(text), plain);
+}
+
+void TestAccess::storedIsTheHashNeverTheCode()
+{
+    TestRig rig;
+    QVERIFY(AccessCode::storeNew(*rig.store, kCode));
+    rig.reopen();
+    const QString stored = rig.store->GetSetting(kStartup, kUserId);
+    QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
+    QVERIFY(AccessCode::verifyHash(stored, kCode));
+    QVERIFY(!AccessCode::verifyHash(stored, QStringLiteral("secret12")));
+    QVERIFY(!AccessCode::verifyHash(stored, kCode + QLatin1Char(' ')));
+    // Salted: the same code never gives the same stored value twice.
+    QVERIFY(*AccessCode::hash(kCode) != stored);
+    const QString file = rig.fileText();
+    QVERIFY(!file.contains(kCode));
+    QVERIFY(!file.contains(ScrambleAccessCode(kCode)));
+}
+
+// ---- The gate window ----
+
+void TestAccess::design_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRectF>("twips");
+    QTest::newRow("Label1") << "Label1" << "Enter Access Code:" << QRectF(240, 240, 1695, 195);
+    QTest::newRow("txtAccessCode") << "txtAccessCode" << "" << QRectF(240, 480, 2265, 330);
+    QTest::newRow("txtConfirmAccessCode") << "txtConfirmAccessCode" << "" << QRectF(240, 1320, 2265, 330);
+    QTest::newRow("cmdAccessCode") << "cmdAccessCode" << "OK" << QRectF(2760, 480, 1260, 360);
+    QTest::newRow("Label2") << "Label2" << "Retype to confirm:" << QRectF(240, 1080, 1575, 195);
+    QTest::newRow("cmdAccess") << "cmdAccess" << "Reset..." << QRectF(4200, 480, 780, 360);
+}
+
+void TestAccess::design()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRectF, twips);
+    TestRig rig;
+    StartUp start(rig);
+    const frmAccess& gate = start.gate;
+    QCOMPARE(gate.objectName(), QStringLiteral("frmAccess"));
+    QCOMPARE(gate.windowTitle(), QStringLiteral(" Orvanta 1.0: User Verification"));
+
+    auto* control = gate.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(Twips::geometry(control), twips);
+    const QRect pixels(Twips::toPixels(twips.left()), Twips::toPixels(twips.top()), Twips::toPixels(twips.width()),
+                       Twips::toPixels(twips.height()));
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+        // Grown to fit the platform's font, never cut off.
+        QCOMPARE(label->pos(), pixels.topLeft());
+        QCOMPARE(label->size(), label->sizeHint());
+    } else {
+        QCOMPARE(control->geometry(), pixels);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->isDefault(), name == QLatin1String("cmdAccessCode"));
+    }
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('*'));
+        QCOMPARE(box->maxLength(), 16);
+    }
+
+    // A tool window with a close box only, of a fixed size.
+    const Qt::WindowFlags flags = gate.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(gate.minimumSize(), gate.maximumSize());
+
+    // Tab order: code box, confirmation box, OK, Reset...
+    QList<QWidget*> order;
+    QWidget* next = codeBox(gate);
+    do {
+        if (next->focusPolicy() != Qt::NoFocus)
+            order.append(next);
+        next = next->nextInFocusChain();
+    } while (next != codeBox(gate) && order.size() < 10);
+    QCOMPARE(order, (QList<QWidget*>{codeBox(gate), confirmBox(gate), okButton(gate), resetButton(gate)}));
+    QCOMPARE(gate.focusWidget(), codeBox(gate));
+}
+
+void TestAccess::boxesTakeSixteenCharacters()
+{
+    TestRig rig;
+    StartUp start(rig);
+    for (QLineEdit* box : {codeBox(start.gate), confirmBox(start.gate)}) {
+        QTest::keyClicks(box, QStringLiteral("abcdefghijklmnopq"));
+        QCOMPARE(box->text(), QStringLiteral("abcdefghijklmnop"));
+    }
+}
+
+void TestAccess::secondInstanceIsRefused()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    const QString before = rig.fileText();
+    StartUp start(rig, true);
+    rig.dialogs.answer(Answer::Ok);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QCOMPARE(rig.dialogs.boxes, (QList<Box>{{QStringLiteral("Cannot load program again."),
+                                             QStringLiteral("Orvanta Application Already Running"), Buttons::Ok,
+                                             Icon::Exclamation}}));
+    QVERIFY(!start.mainWindow);
+    rig.store->flush();
+    QCOMPARE(rig.fileText(), before);
+}
+
+void TestAccess::loginLayoutCentredOnTheScreen()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    StartUp start(rig);
+    frmAccess& gate = start.gate;
+    gate.Load();
+    QCOMPARE(rig.dialogs.boxes, QList<Box>());
+    QCOMPARE(gate.windowTitle(), QStringLiteral(" Orvanta 1.0: User Verification"));
+    QCOMPARE(gate.outerWidthTwips(), 5220);
+    QCOMPARE(gate.outerHeightTwips(), 1425);
+    QCOMPARE(gate.size(), QSize(Twips::toPixels(5220 - frmAccess::kFrameWidth),
+                                Twips::toPixels(1425 - frmAccess::kFrameHeight)));
+    QVERIFY(!resetButton(gate)->isHidden());
+    QVERIFY(resetButton(gate)->isEnabled());
+    QVERIFY(!confirmBox(gate)->isEnabled());
+    // One row: the confirmation row lies below the lower edge.
+    const QLabel* label2 = gate.findChild<QLabel*>(QStringLiteral("Label2"));
+    QVERIFY(label2->geometry().top() >= gate.height());
+
+    // Centred by the design size: 5130 x 2010 inside its frame.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPointF expected((Twips::fromPixels(screen.width()) - 5220) / 2,
+                           (Twips::fromPixels(screen.height()) - 2385) / 2);
+    QCOMPARE(gate.placedAtTwips(), expected);
+    QCOMPARE(gate.pos(), QPoint(Twips::toPixels(expected.x()), Twips::toPixels(expected.y())));
+    // Showing does not move it.
+    gate.show();
+    QCOMPARE(gate.pos(), QPoint(Twips::toPixels(expected.x()), Twips::toPixels(expected.y())));
+}
+
+// ---- First start ----
+
+void TestAccess::firstStartDeclinedEndsWithNothingWritten()
+{
+    TestRig rig;
+    StartUp start(rig);
+    rig.dialogs.answer(Answer::No);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QCOMPARE(rig.dialogs.boxes, QList<Box>{kWelcome});
+    QCOMPARE(rig.dialogs.windows, QStringList());
+    QCOMPARE(start.gate.windowTitle(), QStringLiteral(" Orvanta: Enter New Access-Code"));
+    QCOMPARE(start.gate.outerWidthTwips(), 4245);
+    rig.store->flush();
+    QVERIFY(!QFile::exists(rig.storePath));
+}
+
+void TestAccess::newCodeLayoutClosedEndsWithNothingWritten_data()
+{
+    QTest::addColumn<bool>("escape"); // or the close box
+    QTest::newRow("Escape") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestAccess::newCodeLayoutClosedEndsWithNothingWritten()
+{
+    QFETCH(bool, escape);
+    TestRig rig;
+    StartUp start(rig);
+    rig.dialogs.answer(Answer::Yes).onWindow([&](QDialog& gate) {
+        [&] {
+            QCOMPARE(&gate, &start.gate);
+            QCOMPARE(start.gate.outerWidthTwips(), 4245);
+            QCOMPARE(start.gate.outerHeightTwips(), 2250);
+            QCOMPARE(gate.size(), QSize(Twips::toPixels(4245 - frmAccess::kFrameWidth),
+                                        Twips::toPixels(2250 - frmAccess::kFrameHeight)));
+            QVERIFY(resetButton(gate)->isHidden());
+            QVERIFY(confirmBox(gate)->isEnabled());
+            // Both rows inside, Reset... would lie beyond the right edge.
+            QVERIFY(confirmBox(gate)->geometry().bottom() < gate.height());
+            QVERIFY(okButton(gate)->geometry().right() < gate.width());
+            QVERIFY(resetButton(gate)->geometry().left() >= gate.width());
+        }();
+        QTest::keyClicks(codeBox(gate), kCode);
+        QTest::keyClicks(confirmBox(gate), kCode);
+        if (escape)
+            QTest::keyClick(confirmBox(gate), Qt::Key_Escape);
+        else
+            gate.close();
+        return 0;
+    });
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QCOMPARE(rig.dialogs.boxes, QList<Box>{kWelcome});
+    QCOMPARE(rig.dialogs.windows, QStringList{QStringLiteral("frmAccess")});
+    QVERIFY(rig.dialogs.scriptDone());
+    QCOMPARE(codeBox(start.gate)->text(), QString());
+    QCOMPARE(confirmBox(start.gate)->text(), QString());
+    rig.store->flush();
+    QVERIFY(!QFile::exists(rig.storePath));
+}
+
+void TestAccess::newCodeRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QList<Box>>("boxes");
+    QTest::addColumn<int>("selectedFrom"); // one character selected from here, or -1
+    QTest::newRow("empty") << "" << "" << QList<Box>{kInvalid} << -1;
+    QTest::newRow("only the confirmation typed") << "" << kCode << QList<Box>{kInvalid} << -1;
+    QTest::newRow("boxes differ") << kCode << "Secret13" << QList<Box>{kInvalid} << -1;
+    QTest::newRow("boxes differ in case") << kCode << "secret12" << QList<Box>{kInvalid} << -1;
+    QTest::newRow("7 characters") << "Secret1" << "Secret1" << QList<Box>{kLengthRule, kCodeError} << -1;
+    QTest::newRow("blank inside") << "Secret 12" << "Secret 12" << QList<Box>{kBlankRule, kCodeError} << -1;
+    QTest::newRow("blanks only") << "        " << "        " << QList<Box>{kBlankRule, kCodeError} << -1;
+    QTest::newRow("beyond ASCII") << "Secrét12" << "Secrét12" << QList<Box>() << 4;
+    QTest::newRow("beyond ASCII twice, first selected") << "Sécrét12" << "Sécrét12" << QList<Box>() << 1;
+    QTest::newRow("beyond ASCII and short") << "Sé" << "Sé" << QList<Box>() << 1;
+}
+
+void TestAccess::newCodeRefused()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, confirmation);
+    QFETCH(QList<Box>, boxes);
+    QFETCH(int, selectedFrom);
+    TestRig rig;
+    StartUp start(rig);
+    rig.dialogs.answer(Answer::Yes);
+    rig.dialogs.onWindow([&](QDialog& gate) {
+        gate.show();
+        codeBox(gate)->setText(code);
+        confirmBox(gate)->setText(confirmation);
+        QTest::keyClick(confirmBox(gate), Qt::Key_Tab); // away from the code box
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            rig.dialogs.answer(Answer::Ok);
+        QTest::mouseClick(okButton(gate), Qt::LeftButton);
+        [&] {
+            QCOMPARE(rig.dialogs.boxes.mid(1), boxes);
+            QVERIFY(gate.isVisible());
+            QCOMPARE(codeBox(gate)->text(), code);
+            if (selectedFrom >= 0) {
+                QCOMPARE(gate.focusWidget(), codeBox(gate));
+                QCOMPARE(codeBox(gate)->selectionStart(), selectedFrom);
+                QCOMPARE(codeBox(gate)->selectionLength(), 1);
+            } else if (boxes.first() == kInvalid) {
+                QCOMPARE(gate.focusWidget(), codeBox(gate));
+            }
+            rig.store->flush();
+            QVERIFY(!QFile::exists(rig.storePath));
+        }();
+        QTest::keyClick(&gate, Qt::Key_Escape);
+        return 0;
+    });
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QVERIFY(rig.dialogs.scriptDone());
+    rig.store->flush();
+    QVERIFY(!QFile::exists(rig.storePath));
+}
+
+void TestAccess::accessCodeApproved_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<Box>>("boxes"); // none: approved
+    QTest::newRow("7") << QString(7, QLatin1Char('a')) << QList<Box>{kLengthRule};
+    QTest::newRow("8") << QString(8, QLatin1Char('a')) << QList<Box>();
+    QTest::newRow("32") << QString(32, QLatin1Char('a')) << QList<Box>();
+    QTest::newRow("33") << QString(33, QLatin1Char('a')) << QList<Box>{kLengthRule};
+    QTest::newRow("blank first") << QStringLiteral(" abcdefgh") << QList<Box>{kBlankRule};
+    QTest::newRow("short with a blank: length first") << QStringLiteral("ab cd") << QList<Box>{kLengthRule};
+    QTest::newRow("a tab is no blank") << QStringLiteral("abcd\tefgh") << QList<Box>();
+}
+
+void TestAccess::accessCodeApproved()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<Box>, boxes);
+    TestRig rig;
+    StartUp start(rig);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        rig.dialogs.answer(Answer::Ok);
+    QCOMPARE(start.gate.AccessCodeApproved(code), boxes.isEmpty());
+    QCOMPARE(rig.dialogs.boxes, boxes);
+}
+
+void TestAccess::newCodeRegistered_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("8 characters") << kCode;
+    QTest::newRow("16 characters, as many as the box takes") << QStringLiteral("Abcdefgh!12345~Z");
+}
+
+void TestAccess::newCodeRegistered()
+{
+    QFETCH(QString, code);
+    TestRig rig;
+    {
+        StartUp start(rig);
+        rig.dialogs.answer(Answer::Yes).onWindow([&](QDialog& gate) {
+            QTest::keyClicks(codeBox(gate), code);
+            QTest::keyClicks(confirmBox(gate), code);
+            rig.dialogs.answer(Answer::Ok);
+            QTest::mouseClick(okButton(gate), Qt::LeftButton);
+            return 0;
+        });
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+        QCOMPARE(rig.dialogs.boxes, (QList<Box>{kWelcome, kRegistered}));
+        QVERIFY(rig.dialogs.scriptDone());
+        QCOMPARE(codeBox(start.gate)->text(), QString());
+        QCOMPARE(confirmBox(start.gate)->text(), QString());
+        QVERIFY(!start.mainWindow);
+    }
+    rig.store->flush();
+    const QString stored = rig.onDisk(kStartup, kUserId);
+    QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
+    QVERIFY(AccessCode::verifyHash(stored, code));
+    QCOMPARE(rig.onDisk(kStartup, QStringLiteral("Signature")), QStringLiteral("SettingsSaved"));
+    for (const char* cabinet : {"Cabinet0", "Cabinet1", "Cabinet2"})
+        QCOMPARE(rig.onDisk(QLatin1String(cabinet), QStringLiteral("Temp")), QString());
+    QVERIFY(!rig.fileText().contains(code));
+    QVERIFY(!rig.fileText().contains(ScrambleAccessCode(code)));
+
+    // The next start shows the login layout, and the same code opens the main window.
+    rig.reopen();
+    rig.dialogs.clear();
+    StartUp next(rig);
+    next.gate.Load();
+    QCOMPARE(next.gate.outerHeightTwips(), 1425);
+    next.gate.show();
+    QTest::keyClicks(codeBox(next.gate), code);
+    QTest::mouseClick(okButton(next.gate), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.boxes, QList<Box>());
+    QVERIFY(next.mainWindow);
+    QVERIFY(next.mainWindow->isVisible());
+}
+
+// ---- Login ----
+
+void TestAccess::wrongCodesKeepTheGateOpen()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    const QString before = rig.fileText();
+    StartUp start(rig);
+    frmAccess& gate = start.gate;
+    gate.Load();
+    gate.show();
+    const QStringList attempts = {QStringLiteral("secret12"), QStringLiteral("Secret1"), QStringLiteral("Secret123"),
+                                  QStringLiteral("Secret12 "), QStringLiteral("Secret12Secret12")};
+    for (const QString& attempt : attempts) {
+        rig.dialogs.clear();
+        rig.dialogs.answer(Answer::Ok);
+        codeBox(gate)->setFocus();
+        QTest::keyClicks(codeBox(gate), attempt); // replaces the selected wrong code
+        QCOMPARE(codeBox(gate)->text(), attempt);
+        QTest::mouseClick(okButton(gate), Qt::LeftButton);
+        QCOMPARE(rig.dialogs.boxes, QList<Box>{kWrongCode});
+        QVERIFY(gate.isVisible());
+        QCOMPARE(gate.focusWidget(), codeBox(gate));
+        QCOMPARE(codeBox(gate)->selectionStart(), 0);
+        QCOMPARE(codeBox(gate)->selectionLength(), attempt.size());
+    }
+    QVERIFY(!start.mainWindow);
+    rig.store->flush();
+    QCOMPARE(rig.fileText(), before);
+}
+
+void TestAccess::emptyCodeAtLogin()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    StartUp start(rig);
+    start.gate.Load();
+    start.gate.show();
+    okButton(start.gate)->setFocus();
+    rig.dialogs.answer(Answer::Ok);
+    QTest::mouseClick(okButton(start.gate), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.boxes, QList<Box>{kInvalid});
+    QCOMPARE(start.gate.focusWidget(), codeBox(start.gate));
+    QVERIFY(start.gate.isVisible());
+}
+
+void TestAccess::rightCodeOpensTheMainWindow()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    rig.put(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name"), QStringLiteral("Work"));
+    StartUp start(rig);
+    start.gate.Load();
+    start.gate.show();
+    QTest::keyClicks(codeBox(start.gate), kCode);
+    QTest::keyClick(codeBox(start.gate), Qt::Key_Return); // the default button
+    QCOMPARE(rig.dialogs.boxes, QList<Box>());
+    QVERIFY(start.mainWindow);
+    QVERIFY(start.gateOpenWhileLoading);
+    QVERIFY(!start.gate.isVisible());
+    QVERIFY(start.mainWindow->isVisible());
+    QCOMPARE(start.mainWindow->outerHeightTwips(), Form1::kCollapsedHeight); // its load step ran
+    QCOMPARE(start.mainWindow->findChild<QComboBox*>(QStringLiteral("cmbCabinets"))->currentText(),
+             QStringLiteral("Cabinet1: Work"));
+    QCOMPARE(codeBox(start.gate)->text(), QString());
+    QCOMPARE(start.mainWindow->Tag(), QString());
+}
+
+void TestAccess::closingTheLoginEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("escape"); // or the close box
+    QTest::newRow("Escape in the code box") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestAccess::closingTheLoginEndsTheProgram()
+{
+    QFETCH(bool, escape);
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    const QString before = rig.fileText();
+    StartUp start(rig);
+    start.gate.Load();
+    start.gate.show();
+    QTest::keyClicks(codeBox(start.gate), QStringLiteral("Secr"));
+    if (escape)
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, QTest::keyClick(codeBox(start.gate), Qt::Key_Escape));
+    else
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.close());
+    QCOMPARE(rig.ender.calls, 1);
+    QCOMPARE(rig.dialogs.boxes, QList<Box>());
+    QCOMPARE(codeBox(start.gate)->text(), QString());
+    QVERIFY(!start.mainWindow);
+    rig.store->flush();
+    QCOMPARE(rig.fileText(), before);
+}
+
+void TestAccess::earlierScrambledCodeLogsInAndBecomesAHash()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, ScrambleAccessCode(kCode));
+    rig.reopen(); // read back from the file, upper-half characters and all
+    QCOMPARE(rig.store->GetSetting(kStartup, kUserId), ScrambleAccessCode(kCode));
+    StartUp start(rig);
+    start.gate.Load();
+    QCOMPARE(start.gate.outerHeightTwips(), 1425);
+    start.gate.show();
+    QTest::keyClicks(codeBox(start.gate), kCode);
+    QTest::mouseClick(okButton(start.gate), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.boxes, QList<Box>());
+    QVERIFY(start.mainWindow && start.mainWindow->isVisible());
+
+    rig.store->flush();
+    const QString stored = rig.onDisk(kStartup, kUserId);
+    QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
+    QVERIFY(AccessCode::verifyHash(stored, kCode));
+    QVERIFY(!rig.fileText().contains(ScrambleAccessCode(kCode)));
+}
+
+void TestAccess::earlierScrambledCodeRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<Box>>("boxes");
+    QTest::newRow("one letter in another case") << "secret12" << QList<Box>{kWrongCode};
+    QTest::newRow("one more character") << "Secret123" << QList<Box>{kWrongCode};
+    QTest::newRow("decoding leaves the range") << "Secretz2" << QList<Box>{kCannotDecrypt, kWrongCode};
+}
+
+void TestAccess::earlierScrambledCodeRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<Box>, boxes);
+    TestRig rig;
+    rig.put(kStartup, kUserId, ScrambleAccessCode(kCode));
+    const QString before = rig.fileText();
+    StartUp start(rig);
+    start.gate.Load();
+    start.gate.show();
+    QTest::keyClicks(codeBox(start.gate), typed);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        rig.dialogs.answer(Answer::Ok);
+    QTest::mouseClick(okButton(start.gate), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.boxes, boxes);
+    QVERIFY(start.gate.isVisible());
+    QCOMPARE(codeBox(start.gate)->selectionLength(), typed.size());
+    QVERIFY(!start.mainWindow);
+    rig.store->flush();
+    QCOMPARE(rig.fileText(), before);
+}
+
+void TestAccess::damagedOrForeignStoredValueDoesNotVerify_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<Box>>("boxes");
+    const std::optional<QString> otherHash = AccessCode::hash(QStringLiteral("Another1"));
+    QTest::newRow("hash of another code") << *otherHash << QList<Box>{kWrongCode};
+    QTest::newRow("cut-off hash") << m_hash.left(m_hash.size() - 10) << QList<Box>{kWrongCode};
+    QTest::newRow("hash with a foreign algorithm name") << QStringLiteral("$argon2x$v=19$m=65536,t=2,p=1$abc$def")
+                                                        << QList<Box>{kWrongCode};
+    QTest::newRow("foreign text") << QStringLiteral("not a code at all") << QList<Box>{kCannotDecrypt, kWrongCode};
+    QTest::newRow("beyond the code page") << QStringLiteral("密码密码密码密码") << QList<Box>{kCannotDecrypt, kWrongCode};
+}
+
+void TestAccess::damagedOrForeignStoredValueDoesNotVerify()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<Box>, boxes);
+    TestRig rig;
+    rig.put(kStartup, kUserId, stored);
+    StartUp start(rig);
+    start.gate.Load();
+    start.gate.show();
+    QTest::keyClicks(codeBox(start.gate), kCode);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        rig.dialogs.answer(Answer::Ok);
+    QTest::mouseClick(okButton(start.gate), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.boxes, boxes);
+    QVERIFY(start.gate.isVisible());
+    QVERIFY(!start.mainWindow);
+    rig.store->flush();
+    QCOMPARE(rig.onDisk(kStartup, kUserId), stored);
+}
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"
