@@ -71,3 +71,8 @@ void FolderList::enter(QTreeWidgetItem* item)
             fill();
     }
 }
+
+void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const
+{
+    // Every level shown is always open: no controls to fold them.
+}

@@ -22,6 +22,9 @@ public:
 Q_SIGNALS:
     void pathChanged();
 
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
 private:
     void fill();
     void enter(QTreeWidgetItem* item);

@@ -16,10 +16,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -62,6 +65,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, dou
     return label;
 }
 
+// A one-line caption in a smaller type where the platform's font is wider than the design's.
+void fitOnOneLine(QLabel* label)
+{
+    label->setWordWrap(false);
+    QFont font = label->font();
+    const int width = label->width() - 2;
+    while (font.pointSizeF() > 6.5 && QFontMetrics(font).horizontalAdvance(label->text()) > width)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    label->setFont(font);
+}
+
 } // namespace
 
 Form3::Form3(Form1& mainWindow)
@@ -70,6 +84,10 @@ Form3::Form3(Form1& mainWindow)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral(" Double-Click a Folder to select it."));
+    // The design's text size, in the platform's sans-serif, as in the main window.
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(8.25);
+    setFont(font);
     buildControls();
     setOuterWidthTwips(kFolderLocationWidth);
 
@@ -123,7 +141,6 @@ void Form3::buildControls()
     m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), 3240, 5160, 1215, 375);
 
     m_lblShowPath = makeLabel(this, "lblShowPath", QString(), 240, 240, kFolderLocationLabelWidth, 410);
-    m_lblShowPath->setFrameShape(QFrame::StyledPanel);
     m_lblShowPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblFileLists = makeLabel(this, "lblFileLists",
                                QStringLiteral("Contents of the selected Folder-Location: (only for viewing purpose)"),
@@ -131,6 +148,7 @@ void Form3::buildControls()
     m_lblComment1 = makeLabel(this, "lblComment1",
                               QStringLiteral("Folder-Location Title: (will not change the real folder name)"), 240,
                               4440, 4215, 255);
+    fitOnOneLine(m_lblComment1);
 
     QWidget::setTabOrder(m_drive1, m_dir1);
     QWidget::setTabOrder(m_dir1, m_txtNewFolderPathTitle);
@@ -281,6 +299,12 @@ void Form3::Drive1_Change()
 void Form3::Dir1_Change()
 {
     const QString path = m_dir1->path();
+    {
+        // The folder list can climb above the chosen root or into another one: the drive list
+        // follows it, so the two always agree.
+        const QSignalBlocker blocker(m_drive1);
+        m_drive1->setDrive(m_drive1->driveOf(path));
+    }
     selectedFolderPath() = path;
     m_lblShowPath->setText(path);
     m_file1->setPath(path);

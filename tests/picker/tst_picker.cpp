@@ -225,7 +225,7 @@ private Q_SLOTS:
     void backupModeStoresOnlyTheBackupPath();
     void backupModeStartsInTheProgramFolderWhenNoneIsStored();
     void driveListOffersTheRootFirstAndTheHome();
-    void choosingTheRootShowsItAndProposesItWhole();
+    void rootIsProposedWholeAndTheDriveListFollowsTheFolders();
     void driveThatCannotBeEnteredIsReported();
 };
 
@@ -747,25 +747,36 @@ void TestPicker::driveListOffersTheRootFirstAndTheHome()
     QVERIFY(desk.tree == current || desk.tree.startsWith(current == "/" ? current : current + '/'));
 }
 
-void TestPicker::choosingTheRootShowsItAndProposesItWhole()
+void TestPicker::rootIsProposedWholeAndTheDriveListFollowsTheFolders()
 {
     Desk desk;
+    const QString home = QDir::cleanPath(QDir::homePath());
     Seen atRoot;
+    QString driveAtRoot;
+    QString driveAtHome;
     desk.onPicker([&](Form3& picker) {
         auto* list = control<DriveList>(picker, "Drive1");
-        // From another drive when the tree is not on the root's own file system.
-        if (list->drive() == "/")
-            list->setCurrentIndex(1);
+        // The root is a drive of its own: from the home drive to it.
+        list->setCurrentIndex(list->findText(home));
         list->setCurrentIndex(0);
+        driveAtRoot = list->drive();
         atRoot.take(picker);
+        // Down the folder list into the home: the drive list follows.
+        QString walked;
+        for (const QString& part : home.split('/', Qt::SkipEmptyParts))
+            enter(picker, walked += '/' + part);
+        driveAtHome = list->drive();
+        enter(picker, "/");
         click(picker, "cmdRegisterFolderPath");
     });
 
     desk.newLocation(7);
 
     QVERIFY(desk.rig.dialogs.boxes.isEmpty());
+    QCOMPARE(driveAtRoot, QString("/"));
     QCOMPARE(atRoot.label, QString("/"));
     QCOMPARE(atRoot.title, QString("/"));
+    QCOMPARE(driveAtHome, home);
     QCOMPARE(desk.onDisk(kLocations, kTitle7), QString("/"));
     QCOMPARE(desk.onDisk(kLocations, kPath7), QString("/"));
 }
