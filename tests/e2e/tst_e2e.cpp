@@ -1,0 +1,253 @@
+// Starts the real orvanta binary in an Xvfb display with its own config folder, walks the first
+// start, a login and the main window with xdotool, and checks the store file and a screenshot.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kCode = QStringLiteral("Tr0ub4dor&3x");
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString xdo(const QStringList& args)
+{
+    return run(QStringLiteral("xdotool"), args);
+}
+
+// The id of the first window whose title matches, once it is there; empty after the timeout.
+QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
+        if (!ids.isEmpty())
+            return ids.split('\n').first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+void focus(const QString& window)
+{
+    xdo({"windowfocus", "--sync", window});
+}
+
+void press(const QString& window, const QString& key)
+{
+    focus(window);
+    xdo({"key", "--clearmodifiers", key});
+}
+
+void typeText(const QString& window, const QString& text)
+{
+    focus(window);
+    xdo({"type", "--delay", "20", text});
+}
+
+QRect geometryOf(const QString& window)
+{
+    const QString shell = xdo({"getwindowgeometry", "--shell", window});
+    QRect rect;
+    for (const QString& line : shell.split('\n')) {
+        const QStringList pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            rect.moveLeft(value);
+        else if (pair[0] == "Y")
+            rect.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            rect.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+int countPixels(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void firstStartRegistersTheCode();
+    void loginShowsTheMainWindow();
+    void secondCopyIsRefused();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<QProcess> start();
+    QString storeText() const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QProcess> m_running;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(QDir(m_home.path()).mkpath("config"));
+    QVERIFY(QDir(m_home.path()).mkpath("run"));
+    QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner);
+}
+
+std::unique_ptr<QProcess> TestEndToEnd::start()
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral(ORVANTA_BINARY), {});
+    return process;
+}
+
+QString TestEndToEnd::storeText() const
+{
+    QFile file(m_home.filePath("config/Orvanta1_0.ini"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestEndToEnd::firstStartRegistersTheCode()
+{
+    auto orvanta = start();
+    const QString question = waitForWindow("^Orvanta New Install / Re-install Process\\.$");
+    QVERIFY2(!question.isEmpty(), "the first-start question did not appear");
+    press(question, "Return"); // Yes is the default
+
+    const QString gate = waitForWindow("^ Orvanta: Enter New Access-Code$");
+    QVERIFY2(!gate.isEmpty(), "the new-code layout did not appear");
+    typeText(gate, kCode);
+    press(gate, "Tab");
+    typeText(gate, kCode);
+    press(gate, "Return");
+
+    const QString registered = waitForWindow("^Orvanta: New Access-Code Registered$");
+    QVERIFY2(!registered.isEmpty(), "no confirmation of the new code");
+    press(registered, "Return");
+    QVERIFY(orvanta->waitForFinished(10000));
+    QCOMPARE(orvanta->exitCode(), 0);
+
+    const QString text = storeText();
+    QVERIFY2(text.contains("AuthorizedUserID=\"$argon2id$"), qPrintable(text));
+    QVERIFY(!text.contains(kCode));
+    QVERIFY(text.contains("Signature=SettingsSaved"));
+    for (const char* section : {"[Cabinet0]", "[Cabinet1]", "[Cabinet2]"})
+        QVERIFY(text.contains(section));
+    QCOMPARE(QFile::permissions(m_home.filePath("config/Orvanta1_0.ini")),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+void TestEndToEnd::loginShowsTheMainWindow()
+{
+    m_running = start();
+    const QString gate = waitForWindow("^ Orvanta 1\\.0: User Verification$");
+    QVERIFY2(!gate.isEmpty(), "the login did not appear");
+
+    typeText(gate, "wrong-code");
+    press(gate, "Return");
+    const QString refused = waitForWindow("^Orvanta: User Verification$");
+    QVERIFY2(!refused.isEmpty(), "a wrong code was not refused");
+    press(refused, "Return");
+
+    typeText(gate, kCode); // the wrong text is selected, so typing replaces it
+    press(gate, "Return");
+    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QVERIFY(waitForWindow("^ Orvanta 1\\.0: User Verification$", 2000).isEmpty());
+
+    // A second after it appears the window shows everything: shelves and folder-locations.
+    QTest::qWait(1800);
+    const QRect area = geometryOf(main);
+    QVERIFY2(area.height() > 400, qPrintable(QString::number(area.height())));
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                      area.height()).toImage();
+    shot.save(QStringLiteral("e2e-main-window.png"));
+    QVERIFY(countPixels(shot, QColor(192, 0, 0)) > 15 * 2000);   // 15 shelves in dark red
+    QVERIFY(countPixels(shot, QColor(255, 128, 0)) > 4000);      // the active shelf and the panel
+    QVERIFY(countPixels(shot, QColor(255, 255, 128)) > 16 * 2000); // 16 folder-locations
+}
+
+void TestEndToEnd::secondCopyIsRefused()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    auto second = start();
+    const QString refused = waitForWindow("^Orvanta Application Already Running$");
+    QVERIFY2(!refused.isEmpty(), "a second copy was not refused");
+    press(refused, "Return");
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(m_running->state(), QProcess::Running);
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    if (m_running) {
+        m_running->kill();
+        m_running->waitForFinished(5000);
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        std::printf("SKIP: Xvfb or xdotool is not installed\n");
+        return 77;
+    }
+    int display = 90;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    const QString name = QStringLiteral(":%1").arg(display);
+    QProcess xserver;
+    xserver.start("Xvfb", {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+        QThread::msleep(100);
+    qputenv("DISPLAY", name.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        TestEndToEnd test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    xserver.terminate();
+    xserver.waitForFinished(5000);
+    return result;
+}
+
+#include "tst_e2e.moc"
