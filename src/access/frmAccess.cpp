@@ -6,6 +6,7 @@
 #include "shared/TextTests.h"
 #include "store/SettingsStore.h"
 #include "store/StoreKeys.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnder.h"
 #include "ui/Twips.h"
@@ -32,12 +33,10 @@ constexpr int kBoxLength = 16;
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
                   double height)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel* label = Controls::label(parent, name, text, left, top, width, height);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    Twips::place(label, left, top, width, height);
     label->adjustSize();
     return label;
 }
@@ -93,14 +92,10 @@ void frmAccess::buildControls()
     m_label1 = makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
     m_txtAccessCode = makeCodeBox(this, "txtAccessCode", 240, 480);
     m_txtConfirmAccessCode = makeCodeBox(this, "txtConfirmAccessCode", 240, 1320);
-    m_cmdAccessCode = new QPushButton(QStringLiteral("OK"), this);
-    m_cmdAccessCode->setObjectName(QStringLiteral("cmdAccessCode"));
+    m_cmdAccessCode = Controls::button(this, "cmdAccessCode", QStringLiteral("OK"), 2760, 480, 1260, 360);
     m_cmdAccessCode->setDefault(true);
-    Twips::place(m_cmdAccessCode, 2760, 480, 1260, 360);
     m_label2 = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
-    m_cmdAccess = new QPushButton(QStringLiteral("Reset..."), this);
-    m_cmdAccess->setObjectName(QStringLiteral("cmdAccess"));
-    Twips::place(m_cmdAccess, 4200, 480, 780, 360);
+    m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
 
     QWidget::setTabOrder(m_txtAccessCode, m_txtConfirmAccessCode);
     QWidget::setTabOrder(m_txtConfirmAccessCode, m_cmdAccessCode);

@@ -8,6 +8,7 @@
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 #include "store/StoreKeys.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/Twips.h"
@@ -47,21 +48,9 @@ constexpr int kFrameHeight = Form1::kFullHeight - Form1::kClientHeight;
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 
-void setColors(QWidget* widget, const QColor& background, const QColor& text)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, double left, double top, double width, double height)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    Twips::place(label, left, top, width, height);
-    return label;
+    return Controls::label(parent, name, QString(), left, top, width, height);
 }
 
 QLabel* makePicture(QWidget* parent, const char* name, const QString& resource, double left, double top)
@@ -77,17 +66,8 @@ QFrame* makeLine(QWidget* parent, const char* name, double x1, double y, double 
     auto* line = new QFrame(parent);
     line->setObjectName(QLatin1String(name));
     Twips::place(line, x1, y, x2 - x1, Twips::kPerPixel);
-    setColors(line, kWhite, kWhite);
+    Controls::setColors(line, kWhite, kWhite);
     return line;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, double left, double top,
-                        double width, double height)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    Twips::place(button, left, top, width, height);
-    return button;
 }
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption)
@@ -102,14 +82,6 @@ QMenu* addMenu(QWidget* parent, const char* name, const QString& caption)
     auto* menu = new QMenu(caption, parent);
     menu->setObjectName(QLatin1String(name));
     return menu;
-}
-
-QFont boldFont(double points)
-{
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
 }
 
 } // namespace
@@ -162,23 +134,21 @@ void Form1::buildControls()
     m_client->setPalette(background);
     m_client->setAutoFillBackground(true);
     // The design's text size throughout, in the platform's sans-serif.
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(8.25);
-    m_client->setFont(font);
+    m_client->setFont(Controls::designFont());
 
     // Created from the bottom of the drawing order to the top.
     m_label3 = makeLabel(m_client, "Label3", -120, 0, 9690, 1335);
-    setColors(m_label3, kBlack, kWhite);
+    Controls::setColors(m_label3, kBlack, kWhite);
     makeLine(m_client, "Line1", 0, 1320, 9700);
-    setColors(makeLabel(m_client, "Label34", 480, 1395, 3750, 4470), kBlack, kWhite);
-    setColors(makeLabel(m_client, "Label4", 5145, 1395, 3780, 885), kBlack, kWhite);
+    Controls::setColors(makeLabel(m_client, "Label34", 480, 1395, 3750, 4470), kBlack, kWhite);
+    Controls::setColors(makeLabel(m_client, "Label4", 5145, 1395, 3780, 885), kBlack, kWhite);
     m_lblFolderBG = makeLabel(m_client, "lblFolderBG", 4920, 2400, 4215, 3465);
-    setColors(m_lblFolderBG, Twips::colorFromBgr(m_highlightColor), kBlack);
+    Controls::setColors(m_lblFolderBG, Twips::colorFromBgr(m_highlightColor), kBlack);
 
     m_label1 = makeLabel(m_client, "Label1", 360, 195, 3120, 195);
     m_label1->setText(QStringLiteral("Select a Cabinet to see its contents:"));
-    m_label1->setFont(boldFont(8.25));
-    setColors(m_label1, kBlack, kWhite);
+    m_label1->setFont(Controls::designFont(8.25, true));
+    Controls::setColors(m_label1, kBlack, kWhite);
     m_label1->setAutoFillBackground(false);
     m_label1->adjustSize();
 
@@ -200,13 +170,13 @@ void Form1::buildControls()
         cmbCabinetsChange();
     });
 
-    m_cmdDefaultCabinet = makeButton(m_client, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215,
+    m_cmdDefaultCabinet = Controls::button(m_client, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215,
                                      350);
-    m_cmdRenameCabinet = makeButton(m_client, "cmdRenameCabinet", QStringLiteral("&Rename..."), 1665, 840, 1215, 350);
-    m_cmdDeleteCabinet = makeButton(m_client, "cmdDeleteCabinet", QStringLiteral("Delete..."), 3000, 840, 1200, 350);
-    m_cmdSettings = makeButton(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
-    m_cmdHelp = makeButton(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
-    m_cmdExit = makeButton(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
+    m_cmdRenameCabinet = Controls::button(m_client, "cmdRenameCabinet", QStringLiteral("&Rename..."), 1665, 840, 1215, 350);
+    m_cmdDeleteCabinet = Controls::button(m_client, "cmdDeleteCabinet", QStringLiteral("Delete..."), 3000, 840, 1200, 350);
+    m_cmdSettings = Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
+    m_cmdHelp = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
+    m_cmdExit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
     connect(m_cmdDefaultCabinet, &QPushButton::clicked, this, [this] { SaveDefaultCabinet(selectedCabinetIndex()); });
     connect(m_cmdRenameCabinet, &QPushButton::clicked, this, &Form1::RenameCabinet);
     QWidget::setTabOrder(m_cmbCabinets, m_cmdDefaultCabinet);
@@ -220,17 +190,17 @@ void Form1::buildControls()
     QLabel* label2 = makeLabel(m_client, "Label2", 6960, 120, 495, 495);
     for (auto [label, color] : {std::pair{label5, QColor(224, 224, 224)}, std::pair{label2, QColor(128, 128, 128)}}) {
         label->setText(QStringLiteral("?"));
-        label->setFont(boldFont(24));
+        label->setFont(Controls::designFont(24, true));
         label->setAlignment(Qt::AlignCenter);
-        setColors(label, kWhite, color);
+        Controls::setColors(label, kWhite, color);
     }
     makePicture(m_client, "Image1", QStringLiteral(":/resources/cabinet.png"), 5520, 120);
     makePicture(m_client, "Image3", QStringLiteral(":/resources/folder.png"), 8280, 120);
 
     m_lblActiveCabinetName = makeLabel(m_client, "lblActiveCabinetName", 555, 1440, 3600, 220);
     m_lblActiveShelfName = makeLabel(m_client, "lblActiveShelfName", 5205, 1440, 3660, 220);
-    setColors(m_lblActiveCabinetName, kBlack, kWhite);
-    setColors(m_lblActiveShelfName, kBlack, kWhite);
+    Controls::setColors(m_lblActiveCabinetName, kBlack, kWhite);
+    Controls::setColors(m_lblActiveShelfName, kBlack, kWhite);
     makePicture(m_client, "imgShelves", QStringLiteral(":/resources/shelf.png"), 3800, 1680);
     makePicture(m_client, "imgLocations", QStringLiteral(":/resources/folder.png"), 8577, 1666);
     makeLine(m_client, "Line2", 480, 1800, 3900);
@@ -240,7 +210,7 @@ void Form1::buildControls()
     m_lblFolderLocCaption = makeLabel(m_client, "lblFolderLocCaption", 5175, 1920, 3150, 195);
     m_lblFolderLocCaption->setText(QStringLiteral("Double-Click / Right-Click a Folder-Location:"));
     for (QLabel* caption : {m_lblShelfCaption, m_lblFolderLocCaption}) {
-        setColors(caption, kBlack, kWhite);
+        Controls::setColors(caption, kBlack, kWhite);
         caption->adjustSize();
     }
 
@@ -250,7 +220,7 @@ void Form1::buildControls()
         label->setObjectName(QStringLiteral("lblLocation%1").arg(l));
         label->setFrameShape(QFrame::Box);
         label->setAlignment(Qt::AlignCenter);
-        setColors(label, QColor(255, 255, 128), palette().color(QPalette::WindowText));
+        Controls::setColors(label, QColor(255, 255, 128), palette().color(QPalette::WindowText));
         label->installEventFilter(this);
         m_locations[l - 1] = label;
     };
@@ -259,7 +229,7 @@ void Form1::buildControls()
 
     m_lblArrow = makeLabel(m_client, "lblArrow", 2250, 2400, 2685, kArrowHeight);
     m_lblArrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setColors(m_lblArrow, Twips::colorFromBgr(m_highlightColor), kBlack);
+    Controls::setColors(m_lblArrow, Twips::colorFromBgr(m_highlightColor), kBlack);
 
     for (int s = 1; s <= 16; ++s) {
         const QRectF r = shelfLabelGeometry(s);
@@ -267,14 +237,14 @@ void Form1::buildControls()
         label->setObjectName(QStringLiteral("lblShelf%1").arg(s));
         label->setFrameShape(QFrame::Box);
         label->setAlignment(Qt::AlignCenter);
-        setColors(label, Twips::colorFromBgr(m_shelfBackColor), kWhite);
+        Controls::setColors(label, Twips::colorFromBgr(m_shelfBackColor), kWhite);
         label->installEventFilter(this);
         m_shelves[s - 1] = label;
     }
     makeLocation(1);
 
     m_lblActiveLocationMark = makeLabel(m_client, "lblActiveLocationMark", 6960, 2160, kMarkerSize, kMarkerSize);
-    setColors(m_lblActiveLocationMark, QColor(0, 0, 255), kWhite);
+    Controls::setColors(m_lblActiveLocationMark, QColor(0, 0, 255), kWhite);
 }
 
 void Form1::buildMenus()
@@ -392,7 +362,7 @@ void Form1::Load()
     setOuterHeightTwips(kFullHeight);
     m_shelfBackColor = kShelfBackColor;
     m_highlightColor = kHighlightColor;
-    setColors(m_lblFolderBG, Twips::colorFromBgr(m_highlightColor), kBlack);
+    Controls::setColors(m_lblFolderBG, Twips::colorFromBgr(m_highlightColor), kBlack);
     LoadExitPreferences(m_services.store, *m_mnuConfirmBackupOnExit, *m_mnuSaveWinPosOnExit);
 
     m_formLoading = true;
@@ -540,13 +510,13 @@ void Form1::HighlightActiveShelf()
     const int shelf = m_services.selection.ActiveShelf;
     if (shelf < 1 || shelf > 16)
         return;
-    setColors(m_shelves[shelf - 1], Twips::colorFromBgr(m_highlightColor), kBlack);
+    Controls::setColors(m_shelves[shelf - 1], Twips::colorFromBgr(m_highlightColor), kBlack);
 }
 
 void Form1::ResetShelfLabels()
 {
     for (QLabel* label : m_shelves)
-        setColors(label, Twips::colorFromBgr(m_shelfBackColor), kWhite);
+        Controls::setColors(label, Twips::colorFromBgr(m_shelfBackColor), kWhite);
     LoadShelfNames();
 }
 
@@ -566,7 +536,7 @@ double Form1::shelfArrowTop(int shelf)
 
 void Form1::MoveShelfArrow(int shelf, int column)
 {
-    setColors(m_lblArrow, Twips::colorFromBgr(m_highlightColor), kBlack);
+    Controls::setColors(m_lblArrow, Twips::colorFromBgr(m_highlightColor), kBlack);
     const double left = column == 1 ? 2285 : 4300;
     const double width = column == 1 ? 2800 : 780;
     m_lblArrow->setText(QStringLiteral("Shelf %1  ").arg(m_services.selection.ActiveShelf));
@@ -740,6 +710,20 @@ void Form1::RenameActiveShelf()
     ShowActiveCaptions();
 }
 
+bool Form1::activeShelfIsNamed(Dialogs::Icon icon)
+{
+    const Selection& selection = m_services.selection;
+    const QString name = GetShelfName(selection.ActiveCabinet, selection.ActiveShelf);
+    if (!name.isEmpty() && name != StoreKeys::kPlaceholder && !IsAllSpaces(name))
+        return true;
+    m_services.dialogs.message(
+        QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid name).")
+                .arg(selection.ActiveShelf) +
+            kCrLf + kCrLf + QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
+        QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, icon);
+    return false;
+}
+
 void Form1::RenameFolderLocation()
 {
     SettingsStore& store = m_services.store;
@@ -747,17 +731,8 @@ void Form1::RenameFolderLocation()
     const int c = selection.ActiveCabinet;
     const int s = selection.ActiveShelf;
     const int l = selection.ActiveLocation;
-    const QString shelfName = GetShelfName(c, s);
-    if (shelfName.isEmpty() || shelfName == StoreKeys::kPlaceholder || IsAllSpaces(shelfName)) {
-        m_services.dialogs.message(
-            QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid "
-                           "name).")
-                    .arg(s) +
-                kCrLf + kCrLf +
-                QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
-            QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+    if (!activeShelfIsNamed(Dialogs::Icon::Exclamation))
         return;
-    }
     const QString section = StoreKeys::locationsSection(c, s);
     const QString key = StoreKeys::locationTitleKey(c, s, l);
     for (;;) {
@@ -785,18 +760,8 @@ void Form1::RenameFolderLocation()
 
 void Form1::SetNewFolderLocation()
 {
-    const Selection& selection = m_services.selection;
-    const QString shelfName = GetShelfName(selection.ActiveCabinet, selection.ActiveShelf);
-    if (shelfName.isEmpty() || shelfName == StoreKeys::kPlaceholder || IsAllSpaces(shelfName)) {
-        m_services.dialogs.message(
-            QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid "
-                           "name).")
-                    .arg(selection.ActiveShelf) +
-                kCrLf + kCrLf +
-                QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
-            QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    if (!activeShelfIsNamed(Dialogs::Icon::Critical))
         return;
-    }
     Form3 picker(*this);
     picker.applyFolderLocationLayout();
     picker.placeOnMainWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Dialogs.h"
 #include "ui/Services.h"
 
 #include <QMainWindow>
@@ -107,6 +108,8 @@ private:
     void locationDoubleClick(int location);
     int selectedCabinetIndex() const;
     void about();
+    // False, after telling the user, when the active shelf has no usable name for a folder-location.
+    bool activeShelfIsNamed(Dialogs::Icon icon);
 
     Services m_services;
     QString m_tag;

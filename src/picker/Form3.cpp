@@ -11,6 +11,7 @@
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 #include "store/StoreKeys.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
@@ -45,23 +46,12 @@ QString& selectedFolderPath()
     return path;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, double left, double top,
-                        double width, double height)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    Twips::place(button, left, top, width, height);
-    return button;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, double left, double top, double width,
                   double height)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel* label = Controls::label(parent, name, caption, left, top, width, height);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Twips::place(label, left, top, width, height);
     return label;
 }
 
@@ -85,9 +75,7 @@ Form3::Form3(Form1& mainWindow)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral(" Double-Click a Folder to select it."));
     // The design's text size, in the platform's sans-serif, as in the main window.
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(Controls::designFont());
     buildControls();
     setOuterWidthTwips(kFolderLocationWidth);
 
@@ -127,18 +115,18 @@ void Form3::buildControls()
     m_txtNewFolderPathTitle->setMaxLength(kTitleLength);
     Twips::place(m_txtNewFolderPathTitle, 240, 4680, 4200, 375);
 
-    m_cmdRegisterFolderPath = makeButton(this, "cmdRegisterFolderPath", QStringLiteral("Store This Folder Location"),
+    m_cmdRegisterFolderPath = Controls::button(this, "cmdRegisterFolderPath", QStringLiteral("Store This Folder Location"),
                                          240, 5160, 2895, 375);
     m_cmdRegisterFolderPath->setDefault(true);
     m_cmdRegisterDefaltLocation =
-        makeButton(this, "cmdRegisterDefaltLocation", QStringLiteral("Always Display the Folder Opened Above"), 240,
+        Controls::button(this, "cmdRegisterDefaltLocation", QStringLiteral("Always Display the Folder Opened Above"), 240,
                    4000, 4215, 285);
 
     m_file1 = new FileList(this);
     m_file1->setObjectName(QStringLiteral("File1"));
     Twips::place(m_file1, 4920, 1320, 3255, 4185);
 
-    m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), 3240, 5160, 1215, 375);
+    m_cmdClose = Controls::button(this, "cmdClose", QStringLiteral("Close"), 3240, 5160, 1215, 375);
 
     m_lblShowPath = makeLabel(this, "lblShowPath", QString(), 240, 240, kFolderLocationLabelWidth, 410);
     m_lblShowPath->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Building blocks of the windows: children placed at their design rectangle (in twips) and named as
+// the design names them, so tests and screenshots can find them.
+namespace Controls {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
+              double height);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, double left, double top, double width,
+                    double height);
+
+// An opaque background and a text colour.
+void setColors(QWidget* widget, const QColor& background, const QColor& text);
+
+// The design's fonts belong to another platform: here they are the default sans-serif at the same size.
+QFont designFont(double points = 8.25, bool bold = false);
+
+} // namespace Controls
