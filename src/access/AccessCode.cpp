@@ -111,8 +111,12 @@ bool verifyHash(const QString& storedHash, const QString& code)
     if (!sodiumReady())
         return false;
     const QByteArray text = storedHash.toLatin1();
+    // A damaged or foreign value simply does not verify; one asking for other costs than ours is
+    // foreign too, and checking it could hold the window for as long as it likes.
+    if (crypto_pwhash_str_needs_rehash(text.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return false;
     const SecretBytes bytes(code);
-    // A damaged or foreign value simply does not verify.
     return crypto_pwhash_str_verify(text.constData(), bytes.data(), bytes.size()) == 0;
 }
 

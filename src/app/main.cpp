@@ -64,8 +64,9 @@ int main(int argc, char* argv[])
         mainWindow->Load();
         return mainWindow.get();
     });
-    gate->setAttribute(Qt::WA_DeleteOnClose);
+    // The first start ends inside Load(); only the login gate goes on and may delete itself on closing.
     gate->Load();
+    gate->setAttribute(Qt::WA_DeleteOnClose);
     gate->show();
     return app.exec();
 }

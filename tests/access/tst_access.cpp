@@ -713,6 +713,10 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify_data()
     QTest::newRow("cut-off hash") << m_hash.left(m_hash.size() - 10) << QList<Box>{kWrongCode};
     QTest::newRow("hash with a foreign algorithm name") << QStringLiteral("$argon2x$v=19$m=65536,t=2,p=1$abc$def")
                                                         << QList<Box>{kWrongCode};
+    QString costly = m_hash;
+    costly.replace(QStringLiteral("$m=65536,t=2,"), QStringLiteral("$m=65536,t=4000000000,"));
+    QVERIFY(costly != m_hash);
+    QTest::newRow("hash of the right code asking for endless work") << costly << QList<Box>{kWrongCode};
     QTest::newRow("foreign text") << QStringLiteral("not a code at all") << QList<Box>{kCannotDecrypt, kWrongCode};
     QTest::newRow("beyond the code page") << QStringLiteral("密码密码密码密码") << QList<Box>{kCannotDecrypt, kWrongCode};
 }
