@@ -27,6 +27,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitle = QStringLiteral(" Orvanta 1.0");
@@ -44,6 +46,8 @@ constexpr int kMarkerSize = 77;
 
 // The outer frame's share of the full height: title bar, menu and borders.
 constexpr int kFrameHeight = Form1::kFullHeight - Form1::kClientHeight;
+// The black strip at the top, all that the collapsed window shows.
+constexpr int kTopStripHeight = 1335;
 
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
@@ -177,7 +181,8 @@ void Form1::buildControls()
     m_cmdSettings = Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
     m_cmdHelp = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
     m_cmdExit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
-    connect(m_cmdDefaultCabinet, &QPushButton::clicked, this, [this] { SaveDefaultCabinet(selectedCabinetIndex()); });
+    connect(m_cmdDefaultCabinet, &QPushButton::clicked, this, &Form1::saveSelectedAsDefault);
+    connect(m_cmdSettings, &QPushButton::clicked, this, [this] { m_services.dialogs.exec(SettingsWindow()); });
     connect(m_cmdRenameCabinet, &QPushButton::clicked, this, &Form1::RenameCabinet);
     QWidget::setTabOrder(m_cmbCabinets, m_cmdDefaultCabinet);
     QWidget::setTabOrder(m_cmdDefaultCabinet, m_cmdRenameCabinet);
@@ -264,7 +269,7 @@ void Form1::buildMenus()
     QAction* setDefault = addItem(cabinet, "mnuSetDefaultCabinet", QStringLiteral("Set As &Default"));
     QAction* renameCabinet = addItem(cabinet, "mnuRenameCabinet", QStringLiteral("&Rename..."));
     addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
-    connect(setDefault, &QAction::triggered, this, [this] { SaveDefaultCabinet(selectedCabinetIndex()); });
+    connect(setDefault, &QAction::triggered, this, &Form1::saveSelectedAsDefault);
     connect(renameCabinet, &QAction::triggered, this, &Form1::RenameCabinet);
 
     m_mnuShelves = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
@@ -320,7 +325,8 @@ void Form1::setOuterHeightTwips(int twips)
 {
     m_outerHeightTwips = twips;
     const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(Twips::toPixels(kClientWidth), menuHeight + Twips::toPixels(twips - kFrameHeight));
+    const int visible = twips <= kCollapsedHeight ? kTopStripHeight : std::min(twips - kFrameHeight, kClientHeight);
+    setFixedSize(Twips::toPixels(kClientWidth), menuHeight + Twips::toPixels(visible));
 }
 
 void Form1::placeWindow()
@@ -403,6 +409,13 @@ void Form1::Load()
 int Form1::selectedCabinetIndex() const
 {
     return m_cmbCabinets->currentIndex();
+}
+
+void Form1::saveSelectedAsDefault()
+{
+    // No selection stands for the first cabinet.
+    const int index = selectedCabinetIndex();
+    SaveDefaultCabinet(index >= 0 && index <= 2 ? index : 0);
 }
 
 void Form1::selectCabinetEntry(int index)
@@ -576,8 +589,10 @@ void Form1::OpenLocation()
         StoreKeys::locationsSection(selection.ActiveCabinet, selection.ActiveShelf),
         StoreKeys::locationPathKey(selection.ActiveCabinet, selection.ActiveShelf, selection.ActiveLocation));
     if (!path.isEmpty()) {
-        // The file manager reports a folder that does not exist; the program does not wait for it.
-        m_services.launcher.openFolder(path, Launcher::WindowState::NormalWithFocus, this, {});
+        // Here the file manager is not started for a folder that does not exist, so the failure is
+        // reported by the program.
+        m_services.launcher.openFolder(path, Launcher::WindowState::NormalWithFocus, this,
+                                       [this, path](int error) { reportFolderNotOpened(path, error); });
         return;
     }
     m_services.dialogs.message(
@@ -585,6 +600,27 @@ void Form1::OpenLocation()
             QStringLiteral("To memorize a new folder-path in this Folder-Location, right-click on this "
                            "Folder-Location again and choose ''New Folder Location...''"),
         QStringLiteral("Open Location"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
+void Form1::reportFolderNotOpened(const QString& path, int error)
+{
+    QString reason;
+    switch (error) {
+    case Launcher::kPathNotFound:
+    case Launcher::kFileNotFound:
+        reason = QStringLiteral("It was not found: it may have been moved, renamed or deleted.");
+        break;
+    case Launcher::kNoAssociation:
+    case Launcher::kCannotStart:
+        reason = QStringLiteral("No file manager could be started to show it.");
+        break;
+    default:
+        reason = QStringLiteral("The file manager reported error %1.").arg(error);
+        break;
+    }
+    m_services.dialogs.message(QStringLiteral("The folder of this Folder-Location could not be opened:") + kCrLf +
+                                   path + kCrLf + kCrLf + reason,
+                               QStringLiteral("Open Location"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
 }
 
 void Form1::LoadLocationTitles()
@@ -640,7 +676,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_locations[i]) {
             if (event->type() == QEvent::MouseButtonPress)
                 locationMouseDown(i + 1, mouse->button(), mouse->globalPosition().toPoint());
-            else
+            else if (mouse->button() == Qt::LeftButton)
                 locationDoubleClick(i + 1);
             return true;
         }
@@ -671,7 +707,7 @@ void Form1::RenameCabinet()
             about();
             return;
         }
-        entry.truncate(24);
+        entry = FirstCharacters(entry, 24);
         if (entry.isEmpty())
             break;
         if (entry.size() >= 3 && !IsAllSpaces(entry)) {
@@ -699,7 +735,7 @@ void Form1::RenameActiveShelf()
         current.clear();
     QString entry = m_services.dialogs.input(QStringLiteral("Enter new shelf name (up to 32 characters long):"),
                                              QStringLiteral("Rename Shelf %1").arg(selection.ActiveShelf), current);
-    entry.truncate(32);
+    entry = FirstCharacters(entry, 32);
     if (!entry.isEmpty() && !IsAllSpaces(entry)) {
         store.SaveSetting(section, key, entry);
         LoadShelfNames();

@@ -106,7 +106,9 @@ private:
     void shelfMouseDown(int shelf, Qt::MouseButton button, const QPoint& globalPos);
     void locationMouseDown(int location, Qt::MouseButton button, const QPoint& globalPos);
     void locationDoubleClick(int location);
+    void reportFolderNotOpened(const QString& path, int error);
     int selectedCabinetIndex() const;
+    void saveSelectedAsDefault();
     void about();
     // False, after telling the user, when the active shelf has no usable name for a folder-location.
     bool activeShelfIsNamed(Dialogs::Icon icon);

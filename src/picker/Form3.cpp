@@ -317,7 +317,7 @@ void Form3::cmdRegisterFolderPath_Click()
         return;
     }
     if (title.size() > kTitleLength) {
-        title.truncate(kTitleLength);
+        title = FirstCharacters(title, kTitleLength);
         m_txtNewFolderPathTitle->setText(title);
     }
     const Selection& selection = m_services.selection;

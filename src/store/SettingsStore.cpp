@@ -29,18 +29,42 @@ SettingsStore::~SettingsStore()
 
 QString SettingsStore::defaultFilePath()
 {
+#ifdef Q_OS_WIN
+    // Where earlier versions kept the same sections and keys, so their data is read as it is.
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + QLatin1String(kApplication);
+#else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
            QLatin1String(kApplication) + QLatin1String(".ini");
+#endif
+}
+
+bool SettingsStore::isRegistry() const
+{
+#ifdef Q_OS_WIN
+    return m_filePath.startsWith(QLatin1String("HKEY_"));
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<QSettings> SettingsStore::makeSettings() const
+{
+    return std::make_unique<QSettings>(m_filePath, isRegistry() ? QSettings::NativeFormat : QSettings::IniFormat);
 }
 
 void SettingsStore::open()
 {
+    if (isRegistry()) {
+        m_settings = makeSettings();
+        m_fileReady = true;
+        return;
+    }
     QFileInfo info(m_filePath);
     if (info.exists() && !info.isReadable()) {
         m_openState = OpenState::Unreadable;
         return;
     }
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    m_settings = makeSettings();
     if (m_settings->status() != QSettings::FormatError)
         return;
 
@@ -58,7 +82,7 @@ void SettingsStore::open()
         return;
     }
     // A fresh object starts with a clean status, so later write errors are told apart.
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    m_settings = makeSettings();
 }
 
 QString SettingsStore::GetSetting(const QString& section, const QString& key, const QString& defaultValue) const
@@ -146,7 +170,7 @@ bool SettingsStore::flush()
     // the same file: it starts with a clean status and still holds the unwritten changes, which
     // Qt keeps per file until they are written.
     if (m_failing)
-        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+        m_settings = makeSettings();
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError) {
         m_failing = false;

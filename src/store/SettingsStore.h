@@ -22,7 +22,8 @@ public:
         Unreadable // could not be read at all; the store refuses every change
     };
 
-    // Opens the store kept in the given file (created at the first write).
+    // Opens the store kept in the given file (created at the first write); on Windows a path
+    // beginning "HKEY_" names a key of the registry instead.
     explicit SettingsStore(const QString& filePath, QObject* parent = nullptr);
     ~SettingsStore() override;
 
@@ -53,6 +54,8 @@ private:
     void scheduleFlush();
     bool refuseWhileUnreadable();
     void createPrivateFile();
+    bool isRegistry() const;
+    std::unique_ptr<QSettings> makeSettings() const;
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

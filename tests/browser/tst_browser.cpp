@@ -111,6 +111,9 @@ private Q_SLOTS:
     void doubleClickOpensTheFolderAsOneArgument_data();
     void doubleClickOpensTheFolderAsOneArgument();
     void doubleClickOnAnEmptyLocationExplains();
+    void folderThatCannotBeOpenedIsReported_data();
+    void folderThatCannotBeOpenedIsReported();
+    void onlyTheLeftButtonOpens();
     void rightClickOnALocationOpensItsMenu();
     void shelfChangeLeavesTitleAndMarker();
 
@@ -127,6 +130,7 @@ private Q_SLOTS:
     void renameFolderLocationNeedsANamedShelf();
     void textTests_data();
     void textTests();
+    void firstCharactersKeepsPairsWhole();
 };
 
 // ---- Cabinet selector ----
@@ -335,6 +339,40 @@ void TestBrowser::doubleClickOpensTheFolderAsOneArgument()
     QVERIFY(b.rig.dialogs.boxes.isEmpty());
 }
 
+void TestBrowser::folderThatCannotBeOpenedIsReported_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not there") << int(Launcher::kPathNotFound)
+                               << "It was not found: it may have been moved, renamed or deleted.";
+    QTest::newRow("no file manager") << int(Launcher::kCannotStart) << "No file manager could be started to show it.";
+    QTest::newRow("other") << 1 << "The file manager reported error 1.";
+}
+
+void TestBrowser::folderThatCannotBeOpenedIsReported()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    Browser b;
+    b.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Path", "/gone/away");
+    b.rig.launcher.failNextWith = error;
+    b.rig.dialogs.answer(Dialogs::Answer::Ok);
+    QTest::mouseDClick(b.location(2), Qt::LeftButton);
+    QCOMPARE(b.rig.dialogs.boxes, (QList<Box>{{"The folder of this Folder-Location could not be opened:" + kCrLf +
+                                                   "/gone/away" + kCrLf + kCrLf + reason,
+                                               "Open Location", Dialogs::Buttons::Ok, Dialogs::Icon::Critical}}));
+}
+
+void TestBrowser::onlyTheLeftButtonOpens()
+{
+    Browser b;
+    b.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Path", "/srv");
+    QTest::mouseClick(b.location(2), Qt::MiddleButton);
+    QTest::mouseDClick(b.location(2), Qt::MiddleButton);
+    QVERIFY(b.rig.launcher.starts.isEmpty());
+    QCOMPARE(b.rig.selection.ActiveLocation, 2);
+}
+
 void TestBrowser::doubleClickOnAnEmptyLocationExplains()
 {
     Browser b;
@@ -393,6 +431,8 @@ void TestBrowser::renameCabinet_data()
     QTest::newRow("24 blanks and a letter") << QStringList{QString(24, ' ') + "x", ""} << "Home" << 1;
     QTest::newRow("blanks kept as typed") << QStringList{"  My Things  "} << "  My Things  " << 0;
     QTest::newRow("cancel") << QStringList{""} << "Home" << 0;
+    QTest::newRow("cut never halves a character") << QStringList{QString(23, 'a') + QString::fromUtf8("😀b")}
+                                                   << QString(23, 'a') << 0;
 }
 
 void TestBrowser::renameCabinet()
@@ -428,6 +468,7 @@ void TestBrowser::renameCabinet()
 void TestBrowser::aboutMessageStoresNothing()
 {
     Browser b;
+    QTest::mouseClick(b.shelf(12), Qt::LeftButton);
     b.rig.dialogs.type("718926tavrk597813").answer(Dialogs::Answer::Ok);
     b.item("mnuRenameCabinet")->trigger();
     QCOMPARE(b.rig.dialogs.boxes,
@@ -438,6 +479,8 @@ void TestBrowser::aboutMessageStoresNothing()
     QCOMPARE(b.rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), QStringLiteral("<missing>"));
     QCOMPARE(b.selector()->currentText(), QStringLiteral("Cabinet1: Home"));
+    QCOMPARE(b.rig.selection.ActiveShelf, 12); // nothing refreshed
+    QCOMPARE(background(b.shelf(12)), QColor(255, 128, 0));
 }
 
 void TestBrowser::thirdCabinetsNameKey()
@@ -601,6 +644,15 @@ void TestBrowser::textTests_data()
     QTest::newRow("32 characters") << QString(32, 'x') << false << true;
     QTest::newRow("33 characters") << QString(33, 'x') << false << false;
     QTest::newRow("two characters") << "xy" << false << false;
+}
+
+void TestBrowser::firstCharactersKeepsPairsWhole()
+{
+    const QString smile = QString::fromUtf8("😀");
+    QCOMPARE(FirstCharacters("abcdef", 4), QStringLiteral("abcd"));
+    QCOMPARE(FirstCharacters("abc", 4), QStringLiteral("abc"));
+    QCOMPARE(FirstCharacters("abc" + smile + "d", 4), QStringLiteral("abc"));
+    QCOMPARE(FirstCharacters("ab" + smile + "d", 4), "ab" + smile);
 }
 
 void TestBrowser::textTests()

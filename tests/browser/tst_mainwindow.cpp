@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void menus_data();
     void menus();
     void windowOffersNoCloseCommand();
+    void settingsButtonShowsTheSettingsWindowModally();
     void emptyStoreStartsCentredWithPlaceholders();
     void defaultCabinetAtStart_data();
     void defaultCabinetAtStart();
@@ -114,9 +116,13 @@ void TestMainWindow::controlsAreWhereTheDesignPutsThem()
     QWidget* widget = form.findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(Twips::geometry(widget), twips);
-    if (!name.startsWith("Label1") && !name.startsWith("lbl") && !name.startsWith("Line"))
-        QCOMPARE(widget->geometry(), QRect(Twips::toPixels(twips.left()), Twips::toPixels(twips.top()),
-                                           Twips::toPixels(twips.width()), Twips::toPixels(twips.height())));
+    const QRect pixels(Twips::toPixels(twips.left()), Twips::toPixels(twips.top()), Twips::toPixels(twips.width()),
+                       Twips::toPixels(twips.height()));
+    // Three captions size themselves to their text; they keep their place.
+    if (name == "Label1" || name == "lblShelfCaption" || name == "lblFolderLocCaption")
+        QCOMPARE(widget->pos(), pixels.topLeft());
+    else
+        QCOMPARE(widget->geometry(), pixels);
     if (auto* label = qobject_cast<QLabel*>(widget))
         QCOMPARE(label->text(), text);
     if (auto* button = qobject_cast<QPushButton*>(widget))
@@ -239,6 +245,21 @@ void TestMainWindow::windowOffersNoCloseCommand()
     QVERIFY(rig.dialogs.boxes.isEmpty());
 }
 
+void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
+{
+    TestRig rig;
+    Form1 form(rig.services());
+    form.Load();
+    QString caption;
+    rig.dialogs.onWindow([&caption](QDialog& window) {
+        caption = window.windowTitle();
+        return 0;
+    });
+    QTest::mouseClick(form.findChild<QWidget*>("cmdSettings"), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.windows, QStringList{"frmSettings"});
+    QCOMPARE(caption, QStringLiteral(" Settings"));
+}
+
 void TestMainWindow::emptyStoreStartsCentredWithPlaceholders()
 {
     TestRig rig;
@@ -359,7 +380,7 @@ void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
     form.Load();
     QCOMPARE(form.outerHeightTwips(), 2100);
     const int menu = form.menuBar()->sizeHint().height();
-    QCOMPARE(form.height(), menu + Twips::toPixels(2100 - 475)); // the top strip (1335 twips) shows
+    QCOMPARE(form.height(), menu + Twips::toPixels(1335)); // only the black top strip shows
     QVERIFY(timer1->isActive());
     form.Timer1Tick();
     QCOMPARE(form.outerHeightTwips(), 7000);
