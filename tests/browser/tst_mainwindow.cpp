@@ -393,10 +393,11 @@ void TestMainWindow::hintsBlink()
 {
     TestRig rig;
     Form1 form(rig.services());
-    form.Load();
-    form.show();
     auto* timer3 = form.findChild<QTimer*>("Timer3");
     auto* timer4 = form.findChild<QTimer*>("Timer4");
+    QVERIFY(timer3->isActive() && timer4->isActive()); // both run from the moment the window exists
+    form.Load();
+    form.show();
     QCOMPARE(timer3->interval(), 3000);
     QCOMPARE(timer4->interval(), 100);
     QVERIFY(timer3->isActive());

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void launcherReportsFailures();
     void launcherStaysQuietWhileTheViewerRuns();
     void storeAlertsTellTheUser();
+    void damagedStoreIsToldWithItsCopy();
 };
 
 void TestUi::twipsConvertAtFifteenPerPixel()
@@ -258,6 +259,26 @@ void TestUi::storeAlertsTellTheUser()
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Orvanta"));
     QCOMPARE(dialogs.boxes[0].icon, Dialogs::Icon::Critical);
     QVERIFY(dialogs.boxes[0].text.startsWith("Orvanta could not save its settings to the file\n" + blocker));
+}
+
+void TestUi::damagedStoreIsToldWithItsCopy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Orvanta1_0.ini");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Startup\nSignature=SettingsSaved\n");
+    file.close();
+    SettingsStore store(path);
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Ok);
+    QVERIFY(StoreAlerts::reportOpening(store, dialogs));
+    QCOMPARE(dialogs.boxes,
+             (QList<ScriptedDialogs::Box>{{"The settings file\n" + path +
+                                               "\nis damaged and could only be read in part.\n\nA copy of it as it was "
+                                               "has been kept as\n" +
+                                               store.damagedCopyPath() + "\n\nOrvanta goes on with what could be read.",
+                                           "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
 }
 
 QTEST_MAIN(TestUi)
