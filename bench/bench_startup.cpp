@@ -56,7 +56,8 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 void fill(SettingsStore& store)
 {
     for (int c = 0; c < 3; ++c) {
-        store.SaveSetting(StoreKeys::kCabinetNames, StoreKeys::cabinetNameKey(c), QStringLiteral("Cabinet name %1").arg(c));
+        store.SaveSetting(StoreKeys::kCabinetNames, StoreKeys::cabinetNameKey(c),
+                          QStringLiteral("Cabinet name %1").arg(c));
         for (int s = 1; s <= 16; ++s) {
             store.SaveSetting(StoreKeys::shelvesSection(c), StoreKeys::shelfNameKey(s),
                               QStringLiteral("Shelf %1 of cabinet %2").arg(s).arg(c));
@@ -71,8 +72,9 @@ void fill(SettingsStore& store)
             }
         }
     }
-    store.SaveSetting(StoreKeys::kStartup, QStringLiteral("AuthorizedUserID"),
-                      QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQAAAAAAAAAAA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"));
+    store.SaveSetting(
+        StoreKeys::kStartup, QStringLiteral("AuthorizedUserID"),
+        QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQAAAAAAAAAAA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"));
     store.flush();
 }
 

@@ -59,15 +59,13 @@ frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoa
 {
 }
 
-frmAccess::frmAccess(Services services, Form1& requester) : frmAccess(services, false, {}, &requester, &requester)
-{
-}
+frmAccess::frmAccess(Services services, Form1& requester) : frmAccess(services, false, {}, &requester, &requester) {}
 
 frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, Form1* requester,
                      QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_otherInstanceRunning(otherInstanceRunning),
-      m_loadMainWindow(std::move(loadMainWindow)), m_requester(requester)
+      m_services(services), m_otherInstanceRunning(otherInstanceRunning), m_loadMainWindow(std::move(loadMainWindow)),
+      m_requester(requester)
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));

@@ -174,10 +174,12 @@ void Form1::buildControls()
         cmbCabinetsChange();
     });
 
-    m_cmdDefaultCabinet = Controls::button(m_client, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215,
-                                     350);
-    m_cmdRenameCabinet = Controls::button(m_client, "cmdRenameCabinet", QStringLiteral("&Rename..."), 1665, 840, 1215, 350);
-    m_cmdDeleteCabinet = Controls::button(m_client, "cmdDeleteCabinet", QStringLiteral("Delete..."), 3000, 840, 1200, 350);
+    m_cmdDefaultCabinet =
+        Controls::button(m_client, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215, 350);
+    m_cmdRenameCabinet =
+        Controls::button(m_client, "cmdRenameCabinet", QStringLiteral("&Rename..."), 1665, 840, 1215, 350);
+    m_cmdDeleteCabinet =
+        Controls::button(m_client, "cmdDeleteCabinet", QStringLiteral("Delete..."), 3000, 840, 1200, 350);
     m_cmdSettings = Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
     m_cmdHelp = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
     m_cmdExit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
@@ -493,10 +495,9 @@ void Form1::ShowActiveCaptions()
 {
     const Selection& selection = m_services.selection;
     m_lblActiveCabinetName->setText(QStringLiteral("Shelves of ") + m_cmbCabinets->currentText());
-    m_lblActiveShelfName->setText(
-        QStringLiteral("Locations of Shelf %1: ").arg(selection.ActiveShelf) +
-        m_services.store.GetSetting(StoreKeys::shelvesSection(selection.ActiveCabinet),
-                                    StoreKeys::shelfNameKey(selection.ActiveShelf)));
+    m_lblActiveShelfName->setText(QStringLiteral("Locations of Shelf %1: ").arg(selection.ActiveShelf) +
+                                  m_services.store.GetSetting(StoreKeys::shelvesSection(selection.ActiveCabinet),
+                                                              StoreKeys::shelfNameKey(selection.ActiveShelf)));
     ResetShelfLabels();
     HighlightActiveShelf();
 }
@@ -537,8 +538,8 @@ void Form1::LoadShelfNames()
 {
     const QString section = StoreKeys::shelvesSection(m_services.selection.ActiveCabinet);
     for (int s = 1; s <= 16; ++s)
-        m_shelves[s - 1]->setText(m_services.store.GetSetting(section, StoreKeys::shelfNameKey(s),
-                                                              StoreKeys::kPlaceholder));
+        m_shelves[s - 1]->setText(
+            m_services.store.GetSetting(section, StoreKeys::shelfNameKey(s), StoreKeys::kPlaceholder));
 }
 
 double Form1::shelfArrowTop(int shelf)
@@ -755,7 +756,8 @@ bool Form1::activeShelfIsNamed(Dialogs::Icon icon)
     m_services.dialogs.message(
         QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid name).")
                 .arg(selection.ActiveShelf) +
-            kCrLf + kCrLf + QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
+            kCrLf + kCrLf +
+            QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
         QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, icon);
     return false;
 }

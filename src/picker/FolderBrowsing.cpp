@@ -91,8 +91,8 @@ int enterFolder(const QString& path)
 
 QStringList subfolders(const QString& path)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList visible;
     QStringList hidden;
     for (const QFileInfo& entry : entries)

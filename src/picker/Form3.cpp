@@ -115,12 +115,12 @@ void Form3::buildControls()
     m_txtNewFolderPathTitle->setMaxLength(kTitleLength);
     Twips::place(m_txtNewFolderPathTitle, 240, 4680, 4200, 375);
 
-    m_cmdRegisterFolderPath = Controls::button(this, "cmdRegisterFolderPath", QStringLiteral("Store This Folder Location"),
-                                         240, 5160, 2895, 375);
+    m_cmdRegisterFolderPath = Controls::button(this, "cmdRegisterFolderPath",
+                                               QStringLiteral("Store This Folder Location"), 240, 5160, 2895, 375);
     m_cmdRegisterFolderPath->setDefault(true);
     m_cmdRegisterDefaltLocation =
-        Controls::button(this, "cmdRegisterDefaltLocation", QStringLiteral("Always Display the Folder Opened Above"), 240,
-                   4000, 4215, 285);
+        Controls::button(this, "cmdRegisterDefaltLocation", QStringLiteral("Always Display the Folder Opened Above"),
+                         240, 4000, 4215, 285);
 
     m_file1 = new FileList(this);
     m_file1->setObjectName(QStringLiteral("File1"));
@@ -133,9 +133,9 @@ void Form3::buildControls()
     m_lblFileLists = makeLabel(this, "lblFileLists",
                                QStringLiteral("Contents of the selected Folder-Location: (only for viewing purpose)"),
                                4995, 780, 3195, 495);
-    m_lblComment1 = makeLabel(this, "lblComment1",
-                              QStringLiteral("Folder-Location Title: (will not change the real folder name)"), 240,
-                              4440, 4215, 255);
+    m_lblComment1 =
+        makeLabel(this, "lblComment1", QStringLiteral("Folder-Location Title: (will not change the real folder name)"),
+                  240, 4440, 4215, 255);
     fitOnOneLine(m_lblComment1);
 
     QWidget::setTabOrder(m_drive1, m_dir1);
@@ -247,11 +247,10 @@ void Form3::openingStep()
         if (start.isEmpty())
             return;
         if (moveTo(start) == FolderBrowsing::kPathNotFound) {
-            dialogs.message(QStringLiteral("The ''default disk Access Location'' registered earlier, was not found.") +
-                                kCrLf + kCrLf +
-                                QStringLiteral("You may register a new Default Location in the next dialog box."),
-                            QStringLiteral("Default disk Location Not Found."), Dialogs::Buttons::Ok,
-                            Dialogs::Icon::Information);
+            dialogs.message(
+                QStringLiteral("The ''default disk Access Location'' registered earlier, was not found.") + kCrLf +
+                    kCrLf + QStringLiteral("You may register a new Default Location in the next dialog box."),
+                QStringLiteral("Default disk Location Not Found."), Dialogs::Buttons::Ok, Dialogs::Icon::Information);
             m_txtNewFolderPathTitle->setText(LastFolderName(m_dir1->path()));
         }
         return;
@@ -346,8 +345,7 @@ void Form3::cmdClose_Click()
 bool Form3::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        static_cast<QWidget*>(watched)->window() == this && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cmdClose_Click();
         return true;
     }

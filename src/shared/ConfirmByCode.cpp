@@ -27,5 +27,6 @@ bool ConfirmByNumber(Dialogs& dialogs, const QString& title, const QString& prom
 bool ConfirmByCode(Dialogs& dialogs, const QString& title)
 {
     return ConfirmByNumber(dialogs, title.isEmpty() ? QStringLiteral("Orvanta 1.0") : title,
-                           QStringLiteral("Please enter "), QStringLiteral(" in the cell below to confirm this action:"));
+                           QStringLiteral("Please enter "),
+                           QStringLiteral(" in the cell below to confirm this action:"));
 }

@@ -17,8 +17,8 @@ public:
     static constexpr const char* kApplication = "Orvanta1_0";
 
     enum class OpenState {
-        Ok,       // read as it is (or not there yet)
-        Damaged,  // could not be read completely; a copy was kept aside, see damagedCopyPath()
+        Ok,        // read as it is (or not there yet)
+        Damaged,   // could not be read completely; a copy was kept aside, see damagedCopyPath()
         Unreadable // could not be read at all; the store refuses every change
     };
 

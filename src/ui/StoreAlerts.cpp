@@ -26,10 +26,10 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
     case SettingsStore::OpenState::Ok:
         return true;
     case SettingsStore::OpenState::Damaged:
-        dialogs.message(QCoreApplication::translate("StoreAlerts",
-                                                    "The settings file\n%1\nis damaged and could only be read in part.\n\n"
-                                                    "A copy of it as it was has been kept as\n%2\n\n"
-                                                    "Orvanta goes on with what could be read.")
+        dialogs.message(QCoreApplication::translate(
+                            "StoreAlerts", "The settings file\n%1\nis damaged and could only be read in part.\n\n"
+                                           "A copy of it as it was has been kept as\n%2\n\n"
+                                           "Orvanta goes on with what could be read.")
                             .arg(file, QDir::toNativeSeparators(store.damagedCopyPath())),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         return true;

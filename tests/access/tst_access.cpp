@@ -149,7 +149,8 @@ void TestAccess::scramblingRoundTrips_data()
     QTest::newRow("lowest printable") << QStringLiteral("!!!!!!!!");
     QTest::newRow("highest printable, 32 long") << QString(32, QLatin1Char('~'));
     QTest::newRow("punctuation") << QStringLiteral("a\"b'c\\d=e,f;g[h]$%");
-    QTest::newRow("control characters") << QStringLiteral("\t\x01\x7f" "abcdefg");
+    QTest::newRow("control characters") << QStringLiteral("\t\x01\x7f"
+                                                          "abcdefg");
 }
 
 void TestAccess::scramblingRoundTrips()
@@ -174,12 +175,12 @@ void TestAccess::unscrambling_data()
     QTest::newRow("right code") << kCode << kCode << kCode << false;
     QTest::newRow("right code plus one") << kCode << QStringLiteral("Secret123") << kCode << false;
     QTest::newRow("right code minus its last") << kCode << QStringLiteral("Secret1") << kCode << false;
-    QTest::newRow("first letter in another case") << kCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12")
-                                                   << false;
-    QTest::newRow("first key code twice the code's") << QStringLiteral("!abcdefg") << QStringLiteral("Babcdefg")
-                                                     << QString() << true;
-    QTest::newRow("out of range halfway") << QStringLiteral("!!!!!!!!") << QStringLiteral("!!!~!!!!")
-                                          << QStringLiteral("!!!!") << true;
+    QTest::newRow("first letter in another case")
+        << kCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12") << false;
+    QTest::newRow("first key code twice the code's")
+        << QStringLiteral("!abcdefg") << QStringLiteral("Babcdefg") << QString() << true;
+    QTest::newRow("out of range halfway")
+        << QStringLiteral("!!!!!!!!") << QStringLiteral("!!!~!!!!") << QStringLiteral("!!!!") << true;
     QTest::newRow("key character beyond the code page counts as ?")
         << kCode << QStringLiteral("S€cret12") << QStringLiteral("Se\u0089ret12") << false;
 }
@@ -240,12 +241,18 @@ void TestAccess::design_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRectF>("twips");
-    QTest::newRow("Label1") << "Label1" << "Enter Access Code:" << QRectF(240, 240, 1695, 195);
-    QTest::newRow("txtAccessCode") << "txtAccessCode" << "" << QRectF(240, 480, 2265, 330);
-    QTest::newRow("txtConfirmAccessCode") << "txtConfirmAccessCode" << "" << QRectF(240, 1320, 2265, 330);
-    QTest::newRow("cmdAccessCode") << "cmdAccessCode" << "OK" << QRectF(2760, 480, 1260, 360);
-    QTest::newRow("Label2") << "Label2" << "Retype to confirm:" << QRectF(240, 1080, 1575, 195);
-    QTest::newRow("cmdAccess") << "cmdAccess" << "Reset..." << QRectF(4200, 480, 780, 360);
+    QTest::newRow("Label1") << "Label1"
+                            << "Enter Access Code:" << QRectF(240, 240, 1695, 195);
+    QTest::newRow("txtAccessCode") << "txtAccessCode"
+                                   << "" << QRectF(240, 480, 2265, 330);
+    QTest::newRow("txtConfirmAccessCode") << "txtConfirmAccessCode"
+                                          << "" << QRectF(240, 1320, 2265, 330);
+    QTest::newRow("cmdAccessCode") << "cmdAccessCode"
+                                   << "OK" << QRectF(2760, 480, 1260, 360);
+    QTest::newRow("Label2") << "Label2"
+                            << "Retype to confirm:" << QRectF(240, 1080, 1575, 195);
+    QTest::newRow("cmdAccess") << "cmdAccess"
+                               << "Reset..." << QRectF(4200, 480, 780, 360);
 }
 
 void TestAccess::design()
@@ -321,9 +328,9 @@ void TestAccess::secondInstanceIsRefused()
     StartUp start(rig, true);
     rig.dialogs.answer(Answer::Ok);
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
-    QCOMPARE(rig.dialogs.boxes, (QList<Box>{{QStringLiteral("Cannot load program again."),
-                                             QStringLiteral("Orvanta Application Already Running"), Buttons::Ok,
-                                             Icon::Exclamation}}));
+    QCOMPARE(rig.dialogs.boxes,
+             (QList<Box>{{QStringLiteral("Cannot load program again."),
+                          QStringLiteral("Orvanta Application Already Running"), Buttons::Ok, Icon::Exclamation}}));
     QVERIFY(!start.mainWindow);
     rig.store->flush();
     QCOMPARE(rig.fileText(), before);
@@ -340,8 +347,8 @@ void TestAccess::loginLayoutCentredOnTheScreen()
     QCOMPARE(gate.windowTitle(), QStringLiteral(" Orvanta 1.0: User Verification"));
     QCOMPARE(gate.outerWidthTwips(), 5220);
     QCOMPARE(gate.outerHeightTwips(), 1425);
-    QCOMPARE(gate.size(), QSize(Twips::toPixels(5220 - frmAccess::kFrameWidth),
-                                Twips::toPixels(1425 - frmAccess::kFrameHeight)));
+    QCOMPARE(gate.size(),
+             QSize(Twips::toPixels(5220 - frmAccess::kFrameWidth), Twips::toPixels(1425 - frmAccess::kFrameHeight)));
     QVERIFY(!resetButton(gate)->isHidden());
     QVERIFY(resetButton(gate)->isEnabled());
     QVERIFY(!confirmBox(gate)->isEnabled());
@@ -426,16 +433,23 @@ void TestAccess::newCodeRefused_data()
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<QList<Box>>("boxes");
     QTest::addColumn<int>("selectedFrom"); // one character selected from here, or -1
-    QTest::newRow("empty") << "" << "" << QList<Box>{kInvalid} << -1;
+    QTest::newRow("empty") << ""
+                           << "" << QList<Box>{kInvalid} << -1;
     QTest::newRow("only the confirmation typed") << "" << kCode << QList<Box>{kInvalid} << -1;
     QTest::newRow("boxes differ") << kCode << "Secret13" << QList<Box>{kInvalid} << -1;
     QTest::newRow("boxes differ in case") << kCode << "secret12" << QList<Box>{kInvalid} << -1;
-    QTest::newRow("7 characters") << "Secret1" << "Secret1" << QList<Box>{kLengthRule, kCodeError} << -1;
-    QTest::newRow("blank inside") << "Secret 12" << "Secret 12" << QList<Box>{kBlankRule, kCodeError} << -1;
-    QTest::newRow("blanks only") << "        " << "        " << QList<Box>{kBlankRule, kCodeError} << -1;
-    QTest::newRow("beyond ASCII") << "Secrét12" << "Secrét12" << QList<Box>() << 4;
-    QTest::newRow("beyond ASCII twice, first selected") << "Sécrét12" << "Sécrét12" << QList<Box>() << 1;
-    QTest::newRow("beyond ASCII and short") << "Sé" << "Sé" << QList<Box>() << 1;
+    QTest::newRow("7 characters") << "Secret1"
+                                  << "Secret1" << QList<Box>{kLengthRule, kCodeError} << -1;
+    QTest::newRow("blank inside") << "Secret 12"
+                                  << "Secret 12" << QList<Box>{kBlankRule, kCodeError} << -1;
+    QTest::newRow("blanks only") << "        "
+                                 << "        " << QList<Box>{kBlankRule, kCodeError} << -1;
+    QTest::newRow("beyond ASCII") << "Secrét12"
+                                  << "Secrét12" << QList<Box>() << 4;
+    QTest::newRow("beyond ASCII twice, first selected") << "Sécrét12"
+                                                        << "Sécrét12" << QList<Box>() << 1;
+    QTest::newRow("beyond ASCII and short") << "Sé"
+                                            << "Sé" << QList<Box>() << 1;
 }
 
 void TestAccess::newCodeRefused()
@@ -711,14 +725,15 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify_data()
     const std::optional<QString> otherHash = AccessCode::hash(QStringLiteral("Another1"));
     QTest::newRow("hash of another code") << *otherHash << QList<Box>{kWrongCode};
     QTest::newRow("cut-off hash") << m_hash.left(m_hash.size() - 10) << QList<Box>{kWrongCode};
-    QTest::newRow("hash with a foreign algorithm name") << QStringLiteral("$argon2x$v=19$m=65536,t=2,p=1$abc$def")
-                                                        << QList<Box>{kWrongCode};
+    QTest::newRow("hash with a foreign algorithm name")
+        << QStringLiteral("$argon2x$v=19$m=65536,t=2,p=1$abc$def") << QList<Box>{kWrongCode};
     QString costly = m_hash;
     costly.replace(QStringLiteral("$m=65536,t=2,"), QStringLiteral("$m=65536,t=4000000000,"));
     QVERIFY(costly != m_hash);
     QTest::newRow("hash of the right code asking for endless work") << costly << QList<Box>{kWrongCode};
     QTest::newRow("foreign text") << QStringLiteral("not a code at all") << QList<Box>{kCannotDecrypt, kWrongCode};
-    QTest::newRow("beyond the code page") << QStringLiteral("密码密码密码密码") << QList<Box>{kCannotDecrypt, kWrongCode};
+    QTest::newRow("beyond the code page")
+        << QStringLiteral("密码密码密码密码") << QList<Box>{kCannotDecrypt, kWrongCode};
 }
 
 void TestAccess::damagedOrForeignStoredValueDoesNotVerify()

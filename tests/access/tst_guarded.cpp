@@ -131,8 +131,8 @@ public:
         rig.dialogs.onWindow([this, action](QDialog& dialog) {
             auto& gate = static_cast<frmAccess&>(dialog);
             const QPushButton* reset = gate.findChild<QPushButton*>(QStringLiteral("cmdAccess"));
-            seen.append({gate.objectName(), !reset->isHidden() && !reset->isEnabled(), form->Tag(),
-                         gate.outerHeightTwips()});
+            seen.append(
+                {gate.objectName(), !reset->isHidden() && !reset->isEnabled(), form->Tag(), gate.outerHeightTwips()});
             QLineEdit* code = gate.findChild<QLineEdit*>(QStringLiteral("txtAccessCode"));
             QPushButton* ok = gate.findChild<QPushButton*>(QStringLiteral("cmdAccessCode"));
             if (action == AtGate::WrongThenEscape || action == AtGate::WrongThenRightCode) {
@@ -284,8 +284,8 @@ void TestGuarded::changeAccessCode_data()
     QTest::newRow("No") << true << false << int(AtGate::NotShown) << "" << QList<Box>{kChangeQuestion} << false;
     QTest::newRow("Escape at the gate") << false << true << int(AtGate::Escape) << ""
                                         << QList<Box>{kChangeQuestion, kAccessDenied} << false;
-    QTest::newRow("close box of the gate") << false << true << int(AtGate::CloseBox) << ""
-                                           << QList<Box>{kChangeQuestion, kAccessDenied} << false;
+    QTest::newRow("close box of the gate")
+        << false << true << int(AtGate::CloseBox) << "" << QList<Box>{kChangeQuestion, kAccessDenied} << false;
     QTest::newRow("wrong code, then Escape") << false << true << int(AtGate::WrongThenEscape) << ""
                                              << QList<Box>{kChangeQuestion, kWrongCode, kAccessDenied} << false;
     QTest::newRow("an earlier acceptance left behind counts for nothing")
@@ -293,9 +293,9 @@ void TestGuarded::changeAccessCode_data()
         << false;
     QTest::newRow("right code") << false << true << int(AtGate::RightCode) << ""
                                 << QList<Box>{kChangeQuestion, kCodeReset} << true;
-    QTest::newRow("wrong, then right code, from the menu") << true << true << int(AtGate::WrongThenRightCode) << ""
-                                                           << QList<Box>{kChangeQuestion, kWrongCode, kCodeReset}
-                                                           << true;
+    QTest::newRow("wrong, then right code, from the menu")
+        << true << true << int(AtGate::WrongThenRightCode) << "" << QList<Box>{kChangeQuestion, kWrongCode, kCodeReset}
+        << true;
 }
 
 void TestGuarded::changeAccessCode()
@@ -347,8 +347,8 @@ void TestGuarded::deleteAllRefusedAtTheGate_data()
     QTest::addColumn<QList<Box>>("boxes");
     QTest::newRow("Escape") << int(AtGate::Escape) << QList<Box>{kInvalidDetected, kUnauthorized};
     QTest::newRow("close box") << int(AtGate::CloseBox) << QList<Box>{kInvalidDetected, kUnauthorized};
-    QTest::newRow("wrong code, then Escape") << int(AtGate::WrongThenEscape)
-                                             << QList<Box>{kWrongCode, kInvalidDetected, kUnauthorized};
+    QTest::newRow("wrong code, then Escape")
+        << int(AtGate::WrongThenEscape) << QList<Box>{kWrongCode, kInvalidDetected, kUnauthorized};
 }
 
 void TestGuarded::deleteAllRefusedAtTheGate()
@@ -413,11 +413,10 @@ void TestGuarded::deleteAllAccepted()
         QCOMPARE(dialogs.prompts.size(), 1);
         const QString number = numberIn(dialogs.prompts.first().prompt);
         QCOMPARE(number.size(), 3);
-        QCOMPARE(dialogs.prompts.first(),
-                 (Prompt{QStringLiteral("DELETING ALL CABINETS, SHELVES & FOLDER LOCATIONS!") + kCrLf + kCrLf +
-                             QStringLiteral("Please enter ") + number +
-                             QStringLiteral(" in the cell below to confirm this deletion:"),
-                         kWarningTitle, QString()}));
+        QCOMPARE(dialogs.prompts.first(), (Prompt{QStringLiteral("DELETING ALL CABINETS, SHELVES & FOLDER LOCATIONS!") +
+                                                      kCrLf + kCrLf + QStringLiteral("Please enter ") + number +
+                                                      QStringLiteral(" in the cell below to confirm this deletion:"),
+                                                  kWarningTitle, QString()}));
     } else {
         QCOMPARE(dialogs.prompts, QList<Prompt>());
     }

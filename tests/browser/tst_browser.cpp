@@ -431,8 +431,8 @@ void TestBrowser::renameCabinet_data()
     QTest::newRow("24 blanks and a letter") << QStringList{QString(24, ' ') + "x", ""} << "Home" << 1;
     QTest::newRow("blanks kept as typed") << QStringList{"  My Things  "} << "  My Things  " << 0;
     QTest::newRow("cancel") << QStringList{""} << "Home" << 0;
-    QTest::newRow("cut never halves a character") << QStringList{QString(23, 'a') + QString::fromUtf8("😀b")}
-                                                   << QString(23, 'a') << 0;
+    QTest::newRow("cut never halves a character")
+        << QStringList{QString(23, 'a') + QString::fromUtf8("😀b")} << QString(23, 'a') << 0;
 }
 
 void TestBrowser::renameCabinet()
@@ -504,14 +504,36 @@ void TestBrowser::renameShelf_data()
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("one character") << 4 << "C0 S4" << "C0 S4" << "X" << "X";
-    QTest::newRow("never named: empty box") << 7 << "<missing>" << "" << "Seven" << "Seven";
-    QTest::newRow("cleared: empty box") << 7 << "..." << "" << "Seven" << "Seven";
-    QTest::newRow("the placeholder typed") << 4 << "C0 S4" << "C0 S4" << "..." << "...";
-    QTest::newRow("40 cut to 32") << 4 << "C0 S4" << "C0 S4" << QString(32, 'a') + "bbbbbbbb" << QString(32, 'a');
-    QTest::newRow("blanks store nothing") << 4 << "C0 S4" << "C0 S4" << "   " << "C0 S4";
-    QTest::newRow("cancel stores nothing") << 7 << "<missing>" << "" << "" << "<missing>";
-    QTest::newRow("blanks kept as typed") << 4 << "C0 S4" << "C0 S4" << " a " << " a ";
+    QTest::newRow("one character") << 4 << "C0 S4"
+                                   << "C0 S4"
+                                   << "X"
+                                   << "X";
+    QTest::newRow("never named: empty box") << 7 << "<missing>"
+                                            << ""
+                                            << "Seven"
+                                            << "Seven";
+    QTest::newRow("cleared: empty box") << 7 << "..."
+                                        << ""
+                                        << "Seven"
+                                        << "Seven";
+    QTest::newRow("the placeholder typed") << 4 << "C0 S4"
+                                           << "C0 S4"
+                                           << "..."
+                                           << "...";
+    QTest::newRow("40 cut to 32") << 4 << "C0 S4"
+                                  << "C0 S4" << QString(32, 'a') + "bbbbbbbb" << QString(32, 'a');
+    QTest::newRow("blanks store nothing") << 4 << "C0 S4"
+                                          << "C0 S4"
+                                          << "   "
+                                          << "C0 S4";
+    QTest::newRow("cancel stores nothing") << 7 << "<missing>"
+                                           << ""
+                                           << ""
+                                           << "<missing>";
+    QTest::newRow("blanks kept as typed") << 4 << "C0 S4"
+                                          << "C0 S4"
+                                          << " a "
+                                          << " a ";
 }
 
 void TestBrowser::renameShelf()
@@ -528,9 +550,8 @@ void TestBrowser::renameShelf()
     b.closePopups();
     b.rig.dialogs.type(entry);
     b.item("mnuRenameShelf")->trigger();
-    QCOMPARE(b.rig.dialogs.prompts,
-             (QList<Prompt>{{"Enter new shelf name (up to 32 characters long):",
-                             QStringLiteral("Rename Shelf %1").arg(shelf), offered}}));
+    QCOMPARE(b.rig.dialogs.prompts, (QList<Prompt>{{"Enter new shelf name (up to 32 characters long):",
+                                                    QStringLiteral("Rename Shelf %1").arg(shelf), offered}}));
     QVERIFY(b.rig.dialogs.boxes.isEmpty());
     QCoreApplication::processEvents();
     const QString onDisk = b.rig.onDisk("Cabinet0Shelves", QStringLiteral("Shelf%1Name").arg(shelf));

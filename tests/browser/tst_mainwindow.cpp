@@ -187,25 +187,32 @@ void TestMainWindow::menus_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items"); // objectName=caption; "-" for a separator
-    QTest::newRow("File") << "mnuFile" << "&File"
+    QTest::newRow("File") << "mnuFile"
+                          << "&File"
                           << QStringList{"mnuChangeAccessCode=Change Access-Code...",
                                          "mnuDeleteAllInfo=Delete All Information...", "mnuSep1=-",
                                          "mnuExit=E&xit (Alt+F4)"};
-    QTest::newRow("Cabinet") << "mnuCabinet" << "&Cabinet"
+    QTest::newRow("Cabinet") << "mnuCabinet"
+                             << "&Cabinet"
                              << QStringList{"mnuSetDefaultCabinet=Set As &Default", "mnuRenameCabinet=&Rename...",
                                             "mnuDeleteCabinet=Delete..."};
-    QTest::newRow("Shelf") << "mnuShelves" << "&Shelf"
-                           << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete..."};
-    QTest::newRow("Folder-Location") << "mnuContext" << "Folder-&Location"
+    QTest::newRow("Shelf") << "mnuShelves"
+                           << "&Shelf" << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete..."};
+    QTest::newRow("Folder-Location") << "mnuContext"
+                                     << "Folder-&Location"
                                      << QStringList{"mnuNewLocation=&New Folder-Location (Shortcut)...",
                                                     "mnuRenameLocation=&Rename Title...",
                                                     "mnuRemoveFolderLocation=Remove..."};
-    QTest::newRow("Settings") << "mnuSettings" << "S&ettings"
-                              << QStringList{"mnuBackupNow=Backup &Now...", "mnuOpenBackupFolder=&Open Backup Folder",
+    QTest::newRow("Settings") << "mnuSettings"
+                              << "S&ettings"
+                              << QStringList{"mnuBackupNow=Backup &Now...",
+                                             "mnuOpenBackupFolder=&Open Backup Folder",
                                              "mnuSetBackupLocation=Set Backup &Location...",
-                                             "mnuConfirmBackupOnExit=&Confirm Backup on Exit", "mnuSep2=-",
+                                             "mnuConfirmBackupOnExit=&Confirm Backup on Exit",
+                                             "mnuSep2=-",
                                              "mnuSaveWinPosOnExit=&Save Window Position on Exit"};
-    QTest::newRow("Help") << "mnuHelp" << "Help" << QStringList{"mnuOpenOrvantaGuide=Open Orvanta Guide"};
+    QTest::newRow("Help") << "mnuHelp"
+                          << "Help" << QStringList{"mnuOpenOrvantaGuide=Open Orvanta Guide"};
 }
 
 void TestMainWindow::menus()
@@ -324,8 +331,8 @@ void TestMainWindow::defaultCabinetAtStart()
     rig.put("CabinetNames", "Cabinet3Name", "Archive");
     for (int c = 0; c < 3; ++c) {
         rig.put(QStringLiteral("Cabinet%1Shelves").arg(c), "Shelf1Name", QStringLiteral("C%1 first").arg(c));
-        rig.put(QStringLiteral("Cabinet%1Shelf1Locations").arg(c), QStringLiteral("Cabinet%1Shelf1Location3Title").arg(c),
-                QStringLiteral("C%1 title").arg(c));
+        rig.put(QStringLiteral("Cabinet%1Shelf1Locations").arg(c),
+                QStringLiteral("Cabinet%1Shelf1Location3Title").arg(c), QStringLiteral("C%1 title").arg(c));
     }
     Form1 form(rig.services());
     form.Load();
@@ -345,12 +352,18 @@ void TestMainWindow::storedPosition_data()
     QTest::addColumn<QString>("x");
     QTest::addColumn<QString>("y");
     QTest::addColumn<bool>("keep");
-    QTest::newRow("stored") << "1500" << "900" << true;
-    QTest::newRow("half twips") << "1282.5" << "15" << true;
-    QTest::newRow("partly off screen is kept") << "-3000" << "-2000" << true;
-    QTest::newRow("wholly off to the right") << "99999" << "900" << false;
-    QTest::newRow("wholly off above") << "1500" << "-99999" << false;
-    QTest::newRow("not a number") << "left" << "top" << false;
+    QTest::newRow("stored") << "1500"
+                            << "900" << true;
+    QTest::newRow("half twips") << "1282.5"
+                                << "15" << true;
+    QTest::newRow("partly off screen is kept") << "-3000"
+                                               << "-2000" << true;
+    QTest::newRow("wholly off to the right") << "99999"
+                                             << "900" << false;
+    QTest::newRow("wholly off above") << "1500"
+                                      << "-99999" << false;
+    QTest::newRow("not a number") << "left"
+                                  << "top" << false;
 }
 
 void TestMainWindow::storedPosition()
@@ -421,10 +434,14 @@ void TestMainWindow::exitPreferencesSetTheCheckMarks_data()
     QTest::addColumn<QString>("saveWinPos");
     QTest::addColumn<bool>("confirmChecked");
     QTest::addColumn<bool>("saveChecked");
-    QTest::newRow("missing") << "<missing>" << "<missing>" << true << false;
-    QTest::newRow("off and on") << "0" << "1" << false << true;
-    QTest::newRow("any number but 0 is on") << "-1" << "2" << true << true;
-    QTest::newRow("not numbers read as defaults") << "yes" << "yes" << true << false;
+    QTest::newRow("missing") << "<missing>"
+                             << "<missing>" << true << false;
+    QTest::newRow("off and on") << "0"
+                                << "1" << false << true;
+    QTest::newRow("any number but 0 is on") << "-1"
+                                            << "2" << true << true;
+    QTest::newRow("not numbers read as defaults") << "yes"
+                                                  << "yes" << true << false;
 }
 
 void TestMainWindow::exitPreferencesSetTheCheckMarks()

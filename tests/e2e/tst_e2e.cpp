@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -119,8 +119,8 @@ void TestEndToEnd::initTestCase()
     QVERIFY(m_home.isValid());
     QVERIFY(QDir(m_home.path()).mkpath("config"));
     QVERIFY(QDir(m_home.path()).mkpath("run"));
-    QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner);
+    QFile::setPermissions(m_home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 std::unique_ptr<QProcess> TestEndToEnd::start()
@@ -194,11 +194,11 @@ void TestEndToEnd::loginShowsTheMainWindow()
     QTest::qWait(1800);
     const QRect area = geometryOf(main);
     QVERIFY2(area.height() > 400, qPrintable(QString::number(area.height())));
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                      area.height()).toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     shot.save(QStringLiteral("e2e-main-window.png"));
-    QVERIFY(countPixels(shot, QColor(192, 0, 0)) > 15 * 2000);   // 15 shelves in dark red
-    QVERIFY(countPixels(shot, QColor(255, 128, 0)) > 4000);      // the active shelf and the panel
+    QVERIFY(countPixels(shot, QColor(192, 0, 0)) > 15 * 2000);     // 15 shelves in dark red
+    QVERIFY(countPixels(shot, QColor(255, 128, 0)) > 4000);        // the active shelf and the panel
     QVERIFY(countPixels(shot, QColor(255, 255, 128)) > 16 * 2000); // 16 folder-locations
 }
 

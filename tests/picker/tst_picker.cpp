@@ -178,8 +178,8 @@ const Box kBackupFolderNotFound =
             QStringLiteral("Backup Folder Not Found."), Dialogs::Icon::Exclamation);
 const Box kDeviceUnavailable = infoBox(QStringLiteral("The selected device is not available"),
                                        QStringLiteral("Device Unavailable"), Dialogs::Icon::Critical);
-const Box kBlankName = infoBox(QStringLiteral("A blank name is not allowed"), QStringLiteral("Orvanta"),
-                               Dialogs::Icon::Critical);
+const Box kBlankName =
+    infoBox(QStringLiteral("A blank name is not allowed"), QStringLiteral("Orvanta"), Dialogs::Icon::Critical);
 
 // What a window script saw, for the test to assert once the picker has closed.
 struct Seen {
@@ -233,20 +233,34 @@ void TestPicker::lastFolderName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder below others") << "/home/ann/Projects" << "Projects";
-    QTest::newRow("blanks in the name") << "/tmp/tree/My Documents" << "My Documents";
-    QTest::newRow("the root is proposed whole") << "/" << "/";
-    QTest::newRow("one letter below the root") << "/a" << "a";
-    QTest::newRow("two letters below the root") << "/ab" << "ab";
-    QTest::newRow("three letters below the root") << "/abc" << "abc";
-    QTest::newRow("ending in the separator") << "/home/ann/" << "";
-    QTest::newRow("backslash is a letter here") << "/srv/a\\b" << "a\\b";
-    QTest::newRow("drive root of an earlier version") << "C:\\" << "C:\\";
-    QTest::newRow("drive of an earlier version") << "C:" << "C:";
-    QTest::newRow("short text without separator") << "ab" << "ab";
-    QTest::newRow("four characters without separator") << "abcd" << "";
-    QTest::newRow("folder of an earlier version") << "D:\\Data" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("folder below others") << "/home/ann/Projects"
+                                         << "Projects";
+    QTest::newRow("blanks in the name") << "/tmp/tree/My Documents"
+                                        << "My Documents";
+    QTest::newRow("the root is proposed whole") << "/"
+                                                << "/";
+    QTest::newRow("one letter below the root") << "/a"
+                                               << "a";
+    QTest::newRow("two letters below the root") << "/ab"
+                                                << "ab";
+    QTest::newRow("three letters below the root") << "/abc"
+                                                  << "abc";
+    QTest::newRow("ending in the separator") << "/home/ann/"
+                                             << "";
+    QTest::newRow("backslash is a letter here") << "/srv/a\\b"
+                                                << "a\\b";
+    QTest::newRow("drive root of an earlier version") << "C:\\"
+                                                      << "C:\\";
+    QTest::newRow("drive of an earlier version") << "C:"
+                                                 << "C:";
+    QTest::newRow("short text without separator") << "ab"
+                                                  << "ab";
+    QTest::newRow("four characters without separator") << "abcd"
+                                                       << "";
+    QTest::newRow("folder of an earlier version") << "D:\\Data"
+                                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPicker::lastFolderName()
@@ -334,9 +348,9 @@ void TestPicker::layoutOfEachMode()
         seenStoreCaption = control<QPushButton>(picker, "cmdRegisterFolderPath")->text();
         isDefault = control<QPushButton>(picker, "cmdRegisterFolderPath")->isDefault();
         maxLength = titleBox(picker)->maxLength();
-        for (const char* name : {"Drive1", "Dir1", "txtNewFolderPathTitle", "cmdRegisterFolderPath",
-                                 "cmdRegisterDefaltLocation", "File1", "cmdClose", "lblShowPath", "lblFileLists",
-                                 "lblComment1"}) {
+        for (const char* name :
+             {"Drive1", "Dir1", "txtNewFolderPathTitle", "cmdRegisterFolderPath", "cmdRegisterDefaltLocation", "File1",
+              "cmdClose", "lblShowPath", "lblFileLists", "lblComment1"}) {
             QWidget* widget = control<QWidget>(picker, name);
             geometry[QLatin1String(name)] = Twips::geometry(widget);
             shown[QLatin1String(name)] = widget->isVisibleTo(&picker);
@@ -519,7 +533,8 @@ void TestPicker::blankTitleIsRefusedAndThePickerStaysOpen()
             // One character is title enough.
             titleBox(picker)->setText("x");
             click(picker, "cmdRegisterFolderPath");
-        }).answer(Answer::Ok);
+        })
+        .answer(Answer::Ok);
 
     desk.newLocation(7);
 
@@ -590,8 +605,7 @@ void TestPicker::startFolderThatCannotBeShown_data()
     QTest::newRow("backup: removed folder") << true << "Removed" << QList<Box>{kBackupFolderNotFound};
     QTest::newRow("backup: no such drive") << true << "D:\\Backups" << none;
     QTest::newRow("backup: cannot be opened")
-        << true << "loop"
-        << QList<Box>{infoBox("Unknown Error! # 75", " Orvanta 1.0", Dialogs::Icon::Exclamation)};
+        << true << "loop" << QList<Box>{infoBox("Unknown Error! # 75", " Orvanta 1.0", Dialogs::Icon::Exclamation)};
 }
 
 void TestPicker::startFolderThatCannotBeShown()
@@ -797,7 +811,8 @@ void TestPicker::driveThatCannotBeEnteredIsReported()
             driveShown = list->currentText();
             after.take(picker);
             click(picker, "cmdRegisterFolderPath");
-        }).answer(Answer::Ok);
+        })
+        .answer(Answer::Ok);
 
     desk.newLocation(7);
 

@@ -107,9 +107,9 @@ void ScriptedDialogs::clear()
 
 char* toString(const ScriptedDialogs::Box& box)
 {
-    return QTest::toString(QStringLiteral("Box{title \"%1\", text \"%2\", %3, %4}")
-                               .arg(box.title, box.text, QLatin1String(buttonsName(box.buttons)),
-                                    QLatin1String(iconName(box.icon))));
+    return QTest::toString(
+        QStringLiteral("Box{title \"%1\", text \"%2\", %3, %4}")
+            .arg(box.title, box.text, QLatin1String(buttonsName(box.buttons)), QLatin1String(iconName(box.icon))));
 }
 
 char* toString(const ScriptedDialogs::Prompt& prompt)

@@ -22,7 +22,8 @@ public:
     // Writes a value through the store and waits until it is on disk.
     void put(const QString& section, const QString& key, const QString& value);
     // Reads a value as a fresh process would: from the file on disk.
-    QString onDisk(const QString& section, const QString& key, const QString& defaultValue = QStringLiteral("<missing>")) const;
+    QString onDisk(const QString& section, const QString& key,
+                   const QString& defaultValue = QStringLiteral("<missing>")) const;
     bool sectionOnDisk(const QString& section) const;
     // Starts over with a new store object on the same file, as a new run of the program would.
     void reopen();

@@ -98,10 +98,10 @@ void TestUi::messageBoxShowsWhatItIsGiven_data()
                                  << int(QMessageBox::Ok);
     QTest::newRow("exclamation OK") << int(D::Icon::Exclamation) << int(D::Buttons::Ok) << int(QMessageBox::Warning)
                                     << int(QMessageBox::Ok);
-    QTest::newRow("question Yes/No") << int(D::Icon::Question) << int(D::Buttons::YesNo)
-                                     << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No);
-    QTest::newRow("information OK") << int(D::Icon::Information) << int(D::Buttons::Ok)
-                                    << int(QMessageBox::Information) << int(QMessageBox::Ok);
+    QTest::newRow("question Yes/No") << int(D::Icon::Question) << int(D::Buttons::YesNo) << int(QMessageBox::Question)
+                                     << int(QMessageBox::Yes | QMessageBox::No);
+    QTest::newRow("information OK") << int(D::Icon::Information) << int(D::Buttons::Ok) << int(QMessageBox::Information)
+                                    << int(QMessageBox::Ok);
 }
 
 void TestUi::messageBoxShowsWhatItIsGiven()
