@@ -251,7 +251,7 @@ void Form3::openingStep()
                 QStringLiteral("The ''default disk Access Location'' registered earlier, was not found.") + kCrLf +
                     kCrLf + QStringLiteral("You may register a new Default Location in the next dialog box."),
                 QStringLiteral("Default disk Location Not Found."), Dialogs::Buttons::Ok, Dialogs::Icon::Information);
-            m_txtNewFolderPathTitle->setText(LastFolderName(m_dir1->path()));
+            proposeTitle(m_dir1->path());
         }
         return;
     }
@@ -266,7 +266,7 @@ void Form3::openingStep()
         dialogs.message(QStringLiteral("The ''Backup Folder'' registered earlier, was not found.") + kCrLf + kCrLf +
                             QStringLiteral("Please register a new Default Backup Location."),
                         QStringLiteral("Backup Folder Not Found."), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
-        m_txtNewFolderPathTitle->setText(LastFolderName(m_dir1->path()));
+        proposeTitle(m_dir1->path());
         return;
     }
     dialogs.message(QStringLiteral("Unknown Error! # %1").arg(code), QStringLiteral(" Orvanta 1.0"),
@@ -295,7 +295,13 @@ void Form3::Dir1_Change()
     selectedFolderPath() = path;
     m_lblShowPath->setText(path);
     m_file1->setPath(path);
-    m_txtNewFolderPathTitle->setText(LastFolderName(path));
+    proposeTitle(path);
+}
+
+void Form3::proposeTitle(const QString& path)
+{
+    // The box holds at most a title's length; a long name is cut here, never inside a character.
+    m_txtNewFolderPathTitle->setText(FirstCharacters(LastFolderName(path), kTitleLength));
 }
 
 void Form3::cmdRegisterFolderPath_Click()

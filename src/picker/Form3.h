@@ -49,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void proposeTitle(const QString& path);
     void buildControls();
     void setOuterWidthTwips(int twips);
     bool backupMode();

@@ -217,6 +217,7 @@ private Q_SLOTS:
     void blankTitleIsRefusedAndThePickerStaysOpen_data();
     void blankTitleIsRefusedAndThePickerStaysOpen();
     void longFolderNameIsStoredAsItsFirst32Characters();
+    void proposedTitleIsNeverCutInsideACharacter();
     void defaultFolderButtonSetsTheNextStartFolder();
     void startFolderThatCannotBeShown_data();
     void startFolderThatCannotBeShown();
@@ -544,6 +545,24 @@ void TestPicker::blankTitleIsRefusedAndThePickerStaysOpen()
     QCOMPARE(signatureAfterRefusal, kMissing);
     QCOMPARE(desk.onDisk(kLocations, kTitle7), QString("x"));
     QCOMPARE(desk.onDisk(kLocations, kPath7), desk.path("My Documents"));
+}
+
+void TestPicker::proposedTitleIsNeverCutInsideACharacter()
+{
+    // The 32nd and 33rd UTF-16 units are one character; half of it would be lost in the store.
+    const QString name = QString(31, 'a') + QString::fromUtf8("😀") + QStringLiteral("b");
+    Desk desk;
+    QVERIFY(QDir().mkpath(desk.path(name)));
+    desk.onPicker([&](Form3& picker) {
+        enter(picker, desk.path(name));
+        click(picker, "cmdRegisterFolderPath");
+    });
+
+    desk.newLocation(7);
+
+    QCOMPARE(desk.rig.store->GetSetting(kLocations, kTitle7), QString(31, 'a'));
+    QCOMPARE(desk.form->findChild<QLabel*>("lblLocation7")->text(), QString(31, 'a'));
+    QCOMPARE(desk.onDisk(kLocations, kTitle7), QString(31, 'a'));
 }
 
 void TestPicker::longFolderNameIsStoredAsItsFirst32Characters()
