@@ -95,9 +95,7 @@ void frmAccess::buildControls()
     m_label2 = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
     m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
 
-    QWidget::setTabOrder(m_txtAccessCode, m_txtConfirmAccessCode);
-    QWidget::setTabOrder(m_txtConfirmAccessCode, m_cmdAccessCode);
-    QWidget::setTabOrder(m_cmdAccessCode, m_cmdAccess);
+    Controls::setTabOrder({m_txtAccessCode, m_txtConfirmAccessCode, m_cmdAccessCode, m_cmdAccess});
     m_txtAccessCode->setFocus();
 
     connect(m_cmdAccessCode, &QPushButton::clicked, this, &frmAccess::cmdAccessCodeClick);

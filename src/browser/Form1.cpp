@@ -186,12 +186,8 @@ void Form1::buildControls()
     connect(m_cmdDefaultCabinet, &QPushButton::clicked, this, &Form1::saveSelectedAsDefault);
     connect(m_cmdSettings, &QPushButton::clicked, this, [this] { m_services.dialogs.exec(SettingsWindow()); });
     connect(m_cmdRenameCabinet, &QPushButton::clicked, this, &Form1::RenameCabinet);
-    QWidget::setTabOrder(m_cmbCabinets, m_cmdDefaultCabinet);
-    QWidget::setTabOrder(m_cmdDefaultCabinet, m_cmdRenameCabinet);
-    QWidget::setTabOrder(m_cmdRenameCabinet, m_cmdDeleteCabinet);
-    QWidget::setTabOrder(m_cmdDeleteCabinet, m_cmdSettings);
-    QWidget::setTabOrder(m_cmdSettings, m_cmdHelp);
-    QWidget::setTabOrder(m_cmdHelp, m_cmdExit);
+    Controls::setTabOrder({m_cmbCabinets, m_cmdDefaultCabinet, m_cmdRenameCabinet, m_cmdDeleteCabinet, m_cmdSettings,
+                           m_cmdHelp, m_cmdExit});
 
     QLabel* label5 = makeLabel(m_client, "Label5", 6911, 90, 495, 495);
     QLabel* label2 = makeLabel(m_client, "Label2", 6960, 120, 495, 495);

@@ -138,12 +138,8 @@ void Form3::buildControls()
                   240, 4440, 4215, 255);
     fitOnOneLine(m_lblComment1);
 
-    QWidget::setTabOrder(m_drive1, m_dir1);
-    QWidget::setTabOrder(m_dir1, m_txtNewFolderPathTitle);
-    QWidget::setTabOrder(m_txtNewFolderPathTitle, m_cmdRegisterFolderPath);
-    QWidget::setTabOrder(m_cmdRegisterFolderPath, m_cmdRegisterDefaltLocation);
-    QWidget::setTabOrder(m_cmdRegisterDefaltLocation, m_file1);
-    QWidget::setTabOrder(m_file1, m_cmdClose);
+    Controls::setTabOrder({m_drive1, m_dir1, m_txtNewFolderPathTitle, m_cmdRegisterFolderPath,
+                           m_cmdRegisterDefaltLocation, m_file1, m_cmdClose});
 
     connect(m_cmdRegisterFolderPath, &QPushButton::clicked, this, &Form3::cmdRegisterFolderPath_Click);
     connect(m_cmdRegisterDefaltLocation, &QPushButton::clicked, this, &Form3::cmdRegisterDefaltLocation_Click);

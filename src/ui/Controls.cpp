@@ -26,6 +26,16 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, d
     return button;
 }
 
+void setTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 void setColors(QWidget* widget, const QColor& background, const QColor& text)
 {
     QPalette palette = widget->palette();

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <initializer_list>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,6 +18,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, double lef
               double height);
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, double left, double top, double width,
                     double height);
+
+// Keyboard focus passes through the widgets in the order given.
+void setTabOrder(std::initializer_list<QWidget*> widgets);
 
 // An opaque background and a text colour.
 void setColors(QWidget* widget, const QColor& background, const QColor& text);

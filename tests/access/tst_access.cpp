@@ -1,3 +1,4 @@
+#include "AccessTestTexts.h"
 #include "TestRig.h"
 
 #include "access/AccessCode.h"
@@ -17,21 +18,9 @@
 
 #include <memory>
 
-using Box = ScriptedDialogs::Box;
-using Answer = Dialogs::Answer;
-using Buttons = Dialogs::Buttons;
-using Icon = Dialogs::Icon;
-
 namespace {
 
-const QString kCode = QStringLiteral("Secret12");
-const QString kStartup = QStringLiteral("Startup");
-const QString kUserId = QStringLiteral("AuthorizedUserID");
-const QString kCrLf = QStringLiteral("\r\n");
-
 const Box kInvalid{QStringLiteral("Invalid Access-Code."), QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
-const Box kWrongCode{QStringLiteral("Invalid Access-Code."), QStringLiteral("Orvanta: User Verification"), Buttons::Ok,
-                     Icon::Critical};
 const Box kCannotDecrypt{QStringLiteral("Invalid Access-Code."), QStringLiteral("Cannot Decrypt."), Buttons::Ok,
                          Icon::Critical};
 const Box kLengthRule{QStringLiteral("The Access-Code length must be between 8 and 32 characters."),

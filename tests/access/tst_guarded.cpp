@@ -1,3 +1,4 @@
+#include "AccessTestTexts.h"
 #include "TestRig.h"
 
 #include "access/AccessCode.h"
@@ -14,22 +15,12 @@
 
 #include <array>
 
-using Box = ScriptedDialogs::Box;
 using Prompt = ScriptedDialogs::Prompt;
-using Answer = Dialogs::Answer;
-using Buttons = Dialogs::Buttons;
-using Icon = Dialogs::Icon;
 
 namespace {
 
-const QString kCode = QStringLiteral("Secret12");
-const QString kStartup = QStringLiteral("Startup");
-const QString kUserId = QStringLiteral("AuthorizedUserID");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kWarningTitle = QStringLiteral(" Orvanta: Critical Action Warning");
 
-const Box kWrongCode{QStringLiteral("Invalid Access-Code."), QStringLiteral("Orvanta: User Verification"), Buttons::Ok,
-                     Icon::Critical};
 const Box kChangeQuestion{QStringLiteral("Are you sure you wish to change the existing Access-Code?") + kCrLf + kCrLf +
                               QStringLiteral("Once you successfully change the Access-Code, Orvanta will automatically "
                                              "exit and you will require to start it again."),
