@@ -1,13 +1,15 @@
 // Medians for the main window's start-up and for writes reaching the disk, over a full store.
-#include "browser/Form1.h"
+#include "browser/MainWindow.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
-#include "store/StoreKeys.h"
+#include "store/Layout.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/ProgramEnder.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -36,7 +38,7 @@ public:
 };
 class NoEnd : public ProgramEnder {
 public:
-    [[noreturn]] void EndProgram() override { std::abort(); }
+    void endProgram() override { std::abort(); }
 };
 
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& measured)
@@ -56,24 +58,22 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 void fill(SettingsStore& store)
 {
     for (int c = 0; c < 3; ++c) {
-        store.SaveSetting(StoreKeys::kCabinetNames, StoreKeys::cabinetNameKey(c),
-                          QStringLiteral("Cabinet name %1").arg(c));
+        store.save(Layout::cabinetName(c), QStringLiteral("Cabinet name %1").arg(c));
         for (int s = 1; s <= 16; ++s) {
-            store.SaveSetting(StoreKeys::shelvesSection(c), StoreKeys::shelfNameKey(s),
-                              QStringLiteral("Shelf %1 of cabinet %2").arg(s).arg(c));
+            store.save(Layout::shelfName(c, s), QStringLiteral("Shelf %1 of cabinet %2").arg(s).arg(c));
             for (int l = 1; l <= 16; ++l) {
-                store.SaveSetting(StoreKeys::locationsSection(c, s), StoreKeys::locationTitleKey(c, s, l),
-                                  QStringLiteral("Title %1.%2.%3 xxxxxxxxxx").arg(c).arg(s).arg(l));
-                store.SaveSetting(StoreKeys::locationsSection(c, s), StoreKeys::locationPathKey(c, s, l),
-                                  QStringLiteral("/home/someone/Documents/Projects/Cabinet %1/Shelf %2/Folder %3")
-                                      .arg(c)
-                                      .arg(s)
-                                      .arg(l));
+                store.save(Layout::locationTitle(c, s, l),
+                           QStringLiteral("Title %1.%2.%3 xxxxxxxxxx").arg(c).arg(s).arg(l));
+                store.save(Layout::locationPath(c, s, l),
+                           QStringLiteral("/home/someone/Documents/Projects/Cabinet %1/Shelf %2/Folder %3")
+                               .arg(c)
+                               .arg(s)
+                               .arg(l));
             }
         }
     }
-    store.SaveSetting(
-        StoreKeys::kStartup, QStringLiteral("AuthorizedUserID"),
+    store.save(
+        Layout::authorizedUserId(),
         QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQAAAAAAAAAAA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"));
     store.flush();
 }
@@ -101,24 +101,35 @@ int main(int argc, char* argv[])
     Services services{store, selection, dialogs, launcher, ender};
     constexpr int kRuns = 51;
 
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     const double construct = medianMs(
-        kRuns, [&] { form.reset(); }, [&] { form = std::make_unique<Form1>(services); });
+        kRuns, [&] { form.reset(); }, [&] { form = std::make_unique<MainWindow>(services); });
     const double load = medianMs(
         kRuns,
         [&] {
-            form = std::make_unique<Form1>(services);
+            form = std::make_unique<MainWindow>(services);
             selection = Selection{};
         },
-        [&] { form->Load(); });
+        [&] { form->load(); });
+
+    // A press on a shelf label, as the user's click starts.
+    int shelfNumber = 0;
+    const double click = medianMs(
+        kRuns, [] {},
+        [&] {
+            shelfNumber = shelfNumber % 16 + 1;
+            auto* label = form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelfNumber));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(label, &press);
+        });
     form.reset();
 
     int counter = 0;
     const double single = medianMs(
         kRuns, [] {},
         [&] {
-            store.SaveSetting(StoreKeys::kCabinetSettings, QStringLiteral("DefaultCabinet"),
-                              QString::number(++counter % 3));
+            store.save(Layout::defaultCabinet(), QString::number(++counter % 3));
             store.flush();
         });
 
@@ -128,19 +139,19 @@ int main(int argc, char* argv[])
         [&] {
             const ino_t before = inodeOf(path);
             ++counter;
-            store.SaveSetting(StoreKeys::shelvesSection(1), StoreKeys::shelfNameKey(5), QString::number(counter));
+            store.save(Layout::shelfName(1, 5), QString::number(counter));
             for (int l = 1; l <= 16; ++l) {
-                store.SaveSetting(StoreKeys::locationsSection(1, 5), StoreKeys::locationTitleKey(1, 5, l),
-                                  QString::number(counter));
-                store.SaveSetting(StoreKeys::locationsSection(1, 5), StoreKeys::locationPathKey(1, 5, l), QString());
+                store.save(Layout::locationTitle(1, 5, l), QString::number(counter));
+                store.save(Layout::locationPath(1, 5, l), QString());
             }
             QCoreApplication::processEvents(); // the end of the action's event-loop turn
             rewrites += inodeOf(path) != before ? 1 : 0;
         });
 
     std::printf("store file: %lld bytes, %d keys\n", static_cast<long long>(QFileInfo(path).size()), 3 + 48 + 1536 + 1);
-    std::printf("Form1 construction      median %.3f ms\n", construct);
-    std::printf("Form1 load step         median %.3f ms  (goal < 5 ms)\n", load);
+    std::printf("main window construction median %.3f ms\n", construct);
+    std::printf("main window load step   median %.3f ms  (goal < 5 ms)\n", load);
+    std::printf("shelf click             median %.3f ms\n", click);
     std::printf("1 write + disk          median %.3f ms\n", single);
     std::printf("33 writes + disk        median %.3f ms  (%d file replacements in %d actions)\n", shelf, rewrites,
                 kRuns);

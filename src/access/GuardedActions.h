@@ -2,26 +2,24 @@
 
 #include "ui/Services.h"
 
-#include <QString>
+class QWidget;
 
-class Form1;
+// The actions that ask for the access code again before they run: the gate is shown modally over
+// the window that asked, with its Reset... button disabled.
+class GuardedActions {
+public:
+    GuardedActions(const Services& services, QWidget* window) : m_services(services), m_window(window) {}
 
-// The main window's Tag carries the request of an access re-check and the gate's answer.
-namespace RequestMarker {
-inline const QString kRequested = QStringLiteral("AccessRequested");
-inline const QString kAccepted = QStringLiteral("AccessAccepted");
-} // namespace RequestMarker
+    // Whether the right code was typed at the re-check gate.
+    bool recheckAccess();
 
-// Asks for the access code again: shows the gate modally over the main window, with its Reset...
-// button disabled, and tells whether the right code was typed. The marker is left as the gate
-// left it ("AccessAccepted" on success); the caller empties it when it is done.
-bool RecheckAccess(Form1& form);
+    // Removes the stored access code after a confirmation and a re-check, then ends the program;
+    // the new code is entered at the next start.
+    void changeAccessCode();
+    // Re-checks the code, then deletes all information; a refused re-check ends the program.
+    void verifyAccessForDeleteAll();
 
-// Removes the stored access code after a confirmation and a re-check, then ends the program;
-// the new code is entered at the next start.
-void ChangeAccessCode(Form1& form);
-// Re-checks the code, then runs DeleteAllInformation; a refused re-check ends the program.
-void VerifyAccessForDeleteAll(Form1& form);
-// Deletes every stored setting after a warning and a typed confirmation number, then ends the
-// program. Returns when the user backs out; nothing has changed then.
-void DeleteAllInformation(const Services& services);
+private:
+    Services m_services;
+    QWidget* m_window;
+};

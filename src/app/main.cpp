@@ -1,6 +1,6 @@
-#include "access/InstanceLock.h"
-#include "access/frmAccess.h"
-#include "browser/Form1.h"
+#include "access/AccessGate.h"
+#include "app/InstanceLock.h"
+#include "browser/MainWindow.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 #include "ui/ProcessEnder.h"
@@ -19,12 +19,12 @@ namespace {
 class LockReleasingEnder : public ProgramEnder {
 public:
     LockReleasingEnder(SettingsStore& store, InstanceLock& lock) : m_store(store), m_lock(lock), m_ender(store) {}
-    [[noreturn]] void EndProgram() override
+    void endProgram() override
     {
         // The store reaches the disk before another instance may start and read it.
         m_store.flush();
         m_lock.release();
-        m_ender.EndProgram();
+        m_ender.endProgram();
     }
 
 private:
@@ -55,17 +55,17 @@ int main(int argc, char* argv[])
     Selection selection;
     XdgLauncher launcher;
     LockReleasingEnder ender(store, lock);
-    Services services{store, selection, dialogs, launcher, ender};
+    const Services services{store, selection, dialogs, launcher, ender};
 
-    // The main window lives until the process ends.
-    std::unique_ptr<Form1> mainWindow;
-    auto* gate = new frmAccess(services, lock.anotherInstanceRunning(), [&services, &mainWindow]() -> QWidget* {
-        mainWindow = std::make_unique<Form1>(services);
-        mainWindow->Load();
+    // The gate opens the main window once the right code is typed; it lives until the process ends.
+    std::unique_ptr<MainWindow> mainWindow;
+    auto* gate = new AccessGate(services, lock.anotherInstanceRunning(), [&services, &mainWindow]() -> QWidget* {
+        mainWindow = std::make_unique<MainWindow>(services);
+        mainWindow->load();
         return mainWindow.get();
     });
-    // The first start ends inside Load(); only the login gate goes on and may delete itself on closing.
-    gate->Load();
+    if (!gate->load())
+        return 0;
     gate->setAttribute(Qt::WA_DeleteOnClose);
     gate->show();
     return app.exec();

@@ -2,9 +2,9 @@
 
 // What the main window shows and acts on; one instance for the program run, never stored.
 struct Selection {
-    int ActiveCabinet = 0;  // 0..2
-    int ActiveShelf = 1;    // 1..16
-    int ActiveLocation = 0; // 1..16, or kNone after the titles were reloaded
-
     static constexpr int kNone = 0;
+
+    int activeCabinet = 0;      // 0..2
+    int activeShelf = 1;        // 1..16
+    int activeLocation = kNone; // 1..16, or none after the titles were shown anew
 };

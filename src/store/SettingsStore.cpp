@@ -85,8 +85,22 @@ void SettingsStore::open()
     m_settings = makeSettings();
 }
 
-QString SettingsStore::GetSetting(const QString& section, const QString& key, const QString& defaultValue) const
+std::optional<QString> StoreValues::value(const QString& section, const QString& key) const
 {
+    const auto found = m_values.constFind(keyPath(section, key));
+    if (found == m_values.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void StoreValues::insert(const QString& section, const QString& key, const QString& value)
+{
+    m_values.insert(keyPath(section, key), value);
+}
+
+QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    ++m_reads;
     if (!m_settings)
         return defaultValue;
     const QVariant value = m_settings->value(keyPath(section, key));
@@ -102,8 +116,8 @@ bool SettingsStore::refuseWhileUnreadable()
 {
     if (m_settings)
         return false;
-    Q_EMIT writeFailed(tr("The settings file could not be read, so Orvanta does not change it:\n%1")
-                           .arg(QDir::toNativeSeparators(m_filePath)));
+    m_lastError = tr("The settings file could not be read, so Orvanta does not change it:\n%1")
+                      .arg(QDir::toNativeSeparators(m_filePath));
     return true;
 }
 
@@ -123,7 +137,40 @@ void SettingsStore::createPrivateFile()
     m_fileReady = true;
 }
 
-bool SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
+std::optional<QString> SettingsStore::stored(const Setting& setting) const
+{
+    ++m_reads;
+    if (!m_settings)
+        return std::nullopt;
+    const QVariant value = m_settings->value(keyPath(setting.section, setting.key));
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+StoreValues SettingsStore::readSections(const QStringList& sections) const
+{
+    ++m_reads;
+    StoreValues values;
+    if (!m_settings)
+        return values;
+    for (const QString& section : sections) {
+        m_settings->beginGroup(section);
+        const QStringList keys = m_settings->childKeys();
+        for (const QString& key : keys) {
+            const QVariant value = m_settings->value(key);
+            values.insert(section, key,
+                          value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", "))
+                                                                   : value.toString());
+        }
+        m_settings->endGroup();
+    }
+    return values;
+}
+
+bool SettingsStore::saveSetting(const QString& section, const QString& key, const QString& value)
 {
     if (refuseWhileUnreadable())
         return false;
@@ -133,7 +180,7 @@ bool SettingsStore::SaveSetting(const QString& section, const QString& key, cons
     return true;
 }
 
-bool SettingsStore::DeleteSetting(const QString& section)
+bool SettingsStore::deleteSetting(const QString& section)
 {
     if (refuseWhileUnreadable())
         return false;
@@ -143,7 +190,7 @@ bool SettingsStore::DeleteSetting(const QString& section)
     return true;
 }
 
-bool SettingsStore::DeleteSetting()
+bool SettingsStore::deleteAll()
 {
     if (refuseWhileUnreadable())
         return false;
@@ -186,7 +233,7 @@ bool SettingsStore::flush()
     return false;
 }
 
-void MarkSettingsSaved(SettingsStore& store)
+bool SettingsStore::markSettingsSaved()
 {
-    store.SaveSetting(QStringLiteral("Startup"), QStringLiteral("Signature"), QStringLiteral("SettingsSaved"));
+    return save(Layout::signature(), Layout::kSignatureValue);
 }

@@ -1,11 +1,31 @@
 #pragma once
 
+#include "store/Layout.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
+
+// Values of some sections as they were when read, all in one pass.
+class StoreValues {
+public:
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    QString read(const Setting& setting) const { return setting.reading(value(setting.section, setting.key)); }
+    std::optional<double> number(const Setting& setting) const
+    {
+        return setting.number(value(setting.section, setting.key));
+    }
+    void insert(const QString& section, const QString& key, const QString& value);
+
+private:
+    QHash<QString, QString> m_values;
+};
 
 // The per-user settings store: sections of keys, one text value per key, all under the
 // application "Orvanta1_0". Writes of one event-loop turn reach the disk together, in one
@@ -34,12 +54,26 @@ public:
     OpenState openState() const { return m_openState; }
     QString damagedCopyPath() const { return m_damagedCopyPath; }
 
-    QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
-    bool SaveSetting(const QString& section, const QString& key, const QString& value);
+    QString getSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    bool saveSetting(const QString& section, const QString& key, const QString& value);
     // Removes one section with its keys.
-    bool DeleteSetting(const QString& section);
+    bool deleteSetting(const QString& section);
     // Removes the whole application subtree.
-    bool DeleteSetting();
+    bool deleteAll();
+
+    // One value of the layout, as the program reads it.
+    QString read(const Setting& setting) const { return setting.reading(stored(setting)); }
+    // One value as it is stored; nothing when it is missing.
+    std::optional<QString> stored(const Setting& setting) const;
+    bool save(const Setting& setting, const QString& value) { return saveSetting(setting.section, setting.key, value); }
+    // Every value of the given sections, in one pass.
+    StoreValues readSections(const QStringList& sections) const;
+    // Notes that the stored data changed ("Startup" / "Signature").
+    bool markSettingsSaved();
+    // Why the last change could not be stored, for the user.
+    QString lastError() const { return m_lastError; }
+    // How many reads the store has answered; each readSections() counts once.
+    int readCount() const { return m_reads; }
 
     // Writes what is pending now. False when the file could not be written; writeFailed() has then
     // been sent once for this run of failures, and the changes stay pending for the next attempt.
@@ -64,7 +98,6 @@ private:
     bool m_flushScheduled = false;
     bool m_failing = false;
     bool m_fileReady = false;
+    mutable int m_reads = 0;
+    QString m_lastError;
 };
-
-// Notes that the stored data changed ("Startup" / "Signature").
-void MarkSettingsSaved(SettingsStore& store);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-void ProcessEnder::EndProgram()
+void ProcessEnder::endProgram()
 {
     m_store.flush();
     std::fflush(nullptr);

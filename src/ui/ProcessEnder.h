@@ -8,7 +8,7 @@ class SettingsStore;
 class ProcessEnder : public ProgramEnder {
 public:
     explicit ProcessEnder(SettingsStore& store) : m_store(store) {}
-    [[noreturn]] void EndProgram() override;
+    [[noreturn]] void endProgram() override;
 
 private:
     SettingsStore& m_store;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Ends the program at once: no close handlers, no further questions, no further writes.
+// Ends the program at once: no close handlers, no further questions, no further writes. Every
+// caller returns right after the call, so that nothing more of its flow runs where the end is
+// only recorded.
 class ProgramEnder {
 public:
     virtual ~ProgramEnder() = default;
-    [[noreturn]] virtual void EndProgram() = 0;
+    virtual void endProgram() = 0;
 };

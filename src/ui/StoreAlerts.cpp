@@ -19,6 +19,11 @@ void watch(SettingsStore& store, Dialogs& dialogs, QObject* context)
     });
 }
 
+void reportNotStored(const SettingsStore& store, Dialogs& dialogs)
+{
+    dialogs.message(store.lastError(), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
 bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
 {
     const QString file = QDir::toNativeSeparators(store.filePath());

@@ -5,8 +5,8 @@
 //                                       a code set up; prints each box shown and how it ended
 #include "TestRig.h"
 
-#include "access/InstanceLock.h"
-#include "access/frmAccess.h"
+#include "access/AccessGate.h"
+#include "app/InstanceLock.h"
 
 #include <QApplication>
 
@@ -26,13 +26,8 @@ int gate(bool otherInstanceRunning)
     TestRig rig;
     rig.put(QStringLiteral("Startup"), QStringLiteral("AuthorizedUserID"), QStringLiteral("any code set up"));
     rig.dialogs.answer(Dialogs::Answer::Ok);
-    frmAccess access(rig.services(), otherInstanceRunning, [] { return nullptr; });
-    try {
-        access.Load();
-        say(QStringLiteral("login"));
-    } catch (const ProgramEnded&) {
-        say(QStringLiteral("ended"));
-    }
+    AccessGate access(rig.services(), otherInstanceRunning, [] { return nullptr; });
+    say(access.load() ? QStringLiteral("login") : QStringLiteral("ended"));
     for (const ScriptedDialogs::Box& box : rig.dialogs.boxes)
         say(box.title + QLatin1Char('|') + box.text);
     return 0;

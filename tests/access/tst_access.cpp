@@ -1,9 +1,9 @@
 #include "AccessTestTexts.h"
 #include "TestRig.h"
 
-#include "access/AccessCode.h"
-#include "access/frmAccess.h"
-#include "browser/Form1.h"
+#include "access/AccessGate.h"
+#include "browser/MainWindow.h"
+#include "store/AccessCode.h"
 #include "ui/Twips.h"
 
 #include <QComboBox>
@@ -60,15 +60,15 @@ struct StartUp {
     explicit StartUp(TestRig& rig, bool otherInstanceRunning = false)
         : gate(rig.services(), otherInstanceRunning, [this, &rig]() -> QWidget* {
               gateOpenWhileLoading = gate.isVisible();
-              mainWindow = std::make_unique<Form1>(rig.services());
-              mainWindow->Load();
+              mainWindow = std::make_unique<MainWindow>(rig.services());
+              mainWindow->load();
               return mainWindow.get();
           })
     {
     }
-    std::unique_ptr<Form1> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     bool gateOpenWhileLoading = false;
-    frmAccess gate;
+    AccessGate gate;
 };
 
 } // namespace
@@ -79,14 +79,6 @@ class TestAccess : public QObject {
 private Q_SLOTS:
     void initTestCase();
 
-    // The code's forms.
-    void scramblingRoundTrips_data();
-    void scramblingRoundTrips();
-    void unscrambling_data();
-    void unscrambling();
-    void isPlainAscii_data();
-    void isPlainAscii();
-    void storedIsTheHashNeverTheCode();
 
     // The gate window.
     void design_data();
@@ -129,100 +121,6 @@ void TestAccess::initTestCase()
     m_hash = *hash;
 }
 
-// ---- The code's forms ----
-
-void TestAccess::scramblingRoundTrips_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::newRow("8 letters and digits") << kCode;
-    QTest::newRow("lowest printable") << QStringLiteral("!!!!!!!!");
-    QTest::newRow("highest printable, 32 long") << QString(32, QLatin1Char('~'));
-    QTest::newRow("punctuation") << QStringLiteral("a\"b'c\\d=e,f;g[h]$%");
-    QTest::newRow("control characters") << QStringLiteral("\t\x01\x7f"
-                                                          "abcdefg");
-}
-
-void TestAccess::scramblingRoundTrips()
-{
-    QFETCH(QString, code);
-    ScriptedDialogs dialogs;
-    const QString stored = ScrambleAccessCode(code);
-    QCOMPARE(stored.size(), code.size());
-    QCOMPARE(stored[0].unicode(), 2 * code[0].unicode());
-    for (qsizetype i = 1; i < code.size(); ++i)
-        QCOMPARE(stored[i].unicode(), code[i - 1].unicode() + code[i].unicode());
-    QCOMPARE(UnscrambleAccessCode(stored, code, dialogs), code);
-    QCOMPARE(dialogs.boxes, QList<Box>());
-}
-
-void TestAccess::unscrambling_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("decoded");
-    QTest::addColumn<bool>("cannotDecrypt");
-    QTest::newRow("right code") << kCode << kCode << kCode << false;
-    QTest::newRow("right code plus one") << kCode << QStringLiteral("Secret123") << kCode << false;
-    QTest::newRow("right code minus its last") << kCode << QStringLiteral("Secret1") << kCode << false;
-    QTest::newRow("first letter in another case")
-        << kCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12") << false;
-    QTest::newRow("first key code twice the code's")
-        << QStringLiteral("!abcdefg") << QStringLiteral("Babcdefg") << QString() << true;
-    QTest::newRow("out of range halfway")
-        << QStringLiteral("!!!!!!!!") << QStringLiteral("!!!~!!!!") << QStringLiteral("!!!!") << true;
-    QTest::newRow("key character beyond the code page counts as ?")
-        << kCode << QStringLiteral("S€cret12") << QStringLiteral("Se\u0089ret12") << false;
-}
-
-void TestAccess::unscrambling()
-{
-    QFETCH(QString, code);
-    QFETCH(QString, key);
-    QFETCH(QString, decoded);
-    QFETCH(bool, cannotDecrypt);
-    ScriptedDialogs dialogs;
-    if (cannotDecrypt)
-        dialogs.answer(Answer::Ok);
-    QCOMPARE(UnscrambleAccessCode(ScrambleAccessCode(code), key, dialogs), decoded);
-    QCOMPARE(dialogs.boxes, cannotDecrypt ? QList<Box>{kCannotDecrypt} : QList<Box>());
-}
-
-void TestAccess::isPlainAscii_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("plain");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("printable") << QStringLiteral("Abc 123 ~!") << true;
-    QTest::newRow("code 127") << QStringLiteral("abc\x7f") << true;
-    QTest::newRow("code 128 last") << QString::fromLatin1("abcdefg\x80") << false;
-    QTest::newRow("accented letter") << QStringLiteral("Secrét12") << false;
-    QTest::newRow("beyond Latin-1") << QStringLiteral("密码密码密码密码") << false;
-}
-
-void TestAccess::isPlainAscii()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, plain);
-    QCOMPARE(IsPlainAscii(text), plain);
-}
-
-void TestAccess::storedIsTheHashNeverTheCode()
-{
-    TestRig rig;
-    QVERIFY(AccessCode::storeNew(*rig.store, kCode));
-    rig.reopen();
-    const QString stored = rig.store->GetSetting(kStartup, kUserId);
-    QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
-    QVERIFY(AccessCode::verifyHash(stored, kCode));
-    QVERIFY(!AccessCode::verifyHash(stored, QStringLiteral("secret12")));
-    QVERIFY(!AccessCode::verifyHash(stored, kCode + QLatin1Char(' ')));
-    // Salted: the same code never gives the same stored value twice.
-    QVERIFY(*AccessCode::hash(kCode) != stored);
-    const QString file = rig.fileText();
-    QVERIFY(!file.contains(kCode));
-    QVERIFY(!file.contains(ScrambleAccessCode(kCode)));
-}
-
 // ---- The gate window ----
 
 void TestAccess::design_data()
@@ -251,7 +149,7 @@ void TestAccess::design()
     QFETCH(QRectF, twips);
     TestRig rig;
     StartUp start(rig);
-    const frmAccess& gate = start.gate;
+    const AccessGate& gate = start.gate;
     QCOMPARE(gate.objectName(), QStringLiteral("frmAccess"));
     QCOMPARE(gate.windowTitle(), QStringLiteral(" Orvanta 1.0: User Verification"));
 
@@ -313,16 +211,17 @@ void TestAccess::secondInstanceIsRefused()
 {
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
-    const QString before = rig.fileText();
+    const QString before = rig.contents();
     StartUp start(rig, true);
     rig.dialogs.answer(Answer::Ok);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
     QCOMPARE(rig.dialogs.boxes,
              (QList<Box>{{QStringLiteral("Cannot load program again."),
                           QStringLiteral("Orvanta Application Already Running"), Buttons::Ok, Icon::Exclamation}}));
     QVERIFY(!start.mainWindow);
     rig.store->flush();
-    QCOMPARE(rig.fileText(), before);
+    QCOMPARE(rig.contents(), before);
 }
 
 void TestAccess::loginLayoutCentredOnTheScreen()
@@ -330,14 +229,14 @@ void TestAccess::loginLayoutCentredOnTheScreen()
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
     StartUp start(rig);
-    frmAccess& gate = start.gate;
-    gate.Load();
+    AccessGate& gate = start.gate;
+    gate.load();
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QCOMPARE(gate.windowTitle(), QStringLiteral(" Orvanta 1.0: User Verification"));
     QCOMPARE(gate.outerWidthTwips(), 5220);
     QCOMPARE(gate.outerHeightTwips(), 1425);
     QCOMPARE(gate.size(),
-             QSize(Twips::toPixels(5220 - frmAccess::kFrameWidth), Twips::toPixels(1425 - frmAccess::kFrameHeight)));
+             QSize(Twips::toPixels(5220 - AccessGate::kFrameWidth), Twips::toPixels(1425 - AccessGate::kFrameHeight)));
     QVERIFY(!resetButton(gate)->isHidden());
     QVERIFY(resetButton(gate)->isEnabled());
     QVERIFY(!confirmBox(gate)->isEnabled());
@@ -363,13 +262,14 @@ void TestAccess::firstStartDeclinedEndsWithNothingWritten()
     TestRig rig;
     StartUp start(rig);
     rig.dialogs.answer(Answer::No);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
     QCOMPARE(rig.dialogs.boxes, QList<Box>{kWelcome});
     QCOMPARE(rig.dialogs.windows, QStringList());
     QCOMPARE(start.gate.windowTitle(), QStringLiteral(" Orvanta: Enter New Access-Code"));
     QCOMPARE(start.gate.outerWidthTwips(), 4245);
     rig.store->flush();
-    QVERIFY(!QFile::exists(rig.storePath));
+    QVERIFY(!rig.fileExists());
 }
 
 void TestAccess::newCodeLayoutClosedEndsWithNothingWritten_data()
@@ -389,8 +289,8 @@ void TestAccess::newCodeLayoutClosedEndsWithNothingWritten()
             QCOMPARE(&gate, &start.gate);
             QCOMPARE(start.gate.outerWidthTwips(), 4245);
             QCOMPARE(start.gate.outerHeightTwips(), 2250);
-            QCOMPARE(gate.size(), QSize(Twips::toPixels(4245 - frmAccess::kFrameWidth),
-                                        Twips::toPixels(2250 - frmAccess::kFrameHeight)));
+            QCOMPARE(gate.size(), QSize(Twips::toPixels(4245 - AccessGate::kFrameWidth),
+                                        Twips::toPixels(2250 - AccessGate::kFrameHeight)));
             QVERIFY(resetButton(gate)->isHidden());
             QVERIFY(confirmBox(gate)->isEnabled());
             // Both rows inside, Reset... would lie beyond the right edge.
@@ -406,14 +306,15 @@ void TestAccess::newCodeLayoutClosedEndsWithNothingWritten()
             gate.close();
         return 0;
     });
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
     QCOMPARE(rig.dialogs.boxes, QList<Box>{kWelcome});
     QCOMPARE(rig.dialogs.windows, QStringList{QStringLiteral("frmAccess")});
     QVERIFY(rig.dialogs.scriptDone());
     QCOMPARE(codeBox(start.gate)->text(), QString());
     QCOMPARE(confirmBox(start.gate)->text(), QString());
     rig.store->flush();
-    QVERIFY(!QFile::exists(rig.storePath));
+    QVERIFY(!rig.fileExists());
 }
 
 void TestAccess::newCodeRefused_data()
@@ -470,15 +371,16 @@ void TestAccess::newCodeRefused()
                 QCOMPARE(gate.focusWidget(), codeBox(gate));
             }
             rig.store->flush();
-            QVERIFY(!QFile::exists(rig.storePath));
+            QVERIFY(!rig.fileExists());
         }();
         QTest::keyClick(&gate, Qt::Key_Escape);
         return 0;
     });
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+    QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
     QVERIFY(rig.dialogs.scriptDone());
     rig.store->flush();
-    QVERIFY(!QFile::exists(rig.storePath));
+    QVERIFY(!rig.fileExists());
 }
 
 void TestAccess::accessCodeApproved_data()
@@ -502,7 +404,7 @@ void TestAccess::accessCodeApproved()
     StartUp start(rig);
     for (qsizetype i = 0; i < boxes.size(); ++i)
         rig.dialogs.answer(Answer::Ok);
-    QCOMPARE(start.gate.AccessCodeApproved(code), boxes.isEmpty());
+    QCOMPARE(start.gate.accessCodeApproved(code), boxes.isEmpty());
     QCOMPARE(rig.dialogs.boxes, boxes);
 }
 
@@ -526,7 +428,8 @@ void TestAccess::newCodeRegistered()
             QTest::mouseClick(okButton(gate), Qt::LeftButton);
             return 0;
         });
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.Load());
+        QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
         QCOMPARE(rig.dialogs.boxes, (QList<Box>{kWelcome, kRegistered}));
         QVERIFY(rig.dialogs.scriptDone());
         QCOMPARE(codeBox(start.gate)->text(), QString());
@@ -540,14 +443,14 @@ void TestAccess::newCodeRegistered()
     QCOMPARE(rig.onDisk(kStartup, QStringLiteral("Signature")), QStringLiteral("SettingsSaved"));
     for (const char* cabinet : {"Cabinet0", "Cabinet1", "Cabinet2"})
         QCOMPARE(rig.onDisk(QLatin1String(cabinet), QStringLiteral("Temp")), QString());
-    QVERIFY(!rig.fileText().contains(code));
-    QVERIFY(!rig.fileText().contains(ScrambleAccessCode(code)));
+    QVERIFY(!rig.fileBytes().contains(code.toUtf8()));
+    QVERIFY(!rig.fileBytes().contains(AccessCode::scramble(code).toUtf8()));
 
     // The next start shows the login layout, and the same code opens the main window.
     rig.reopen();
     rig.dialogs.clear();
     StartUp next(rig);
-    next.gate.Load();
+    next.gate.load();
     QCOMPARE(next.gate.outerHeightTwips(), 1425);
     next.gate.show();
     QTest::keyClicks(codeBox(next.gate), code);
@@ -563,10 +466,10 @@ void TestAccess::wrongCodesKeepTheGateOpen()
 {
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
-    const QString before = rig.fileText();
+    const QString before = rig.contents();
     StartUp start(rig);
-    frmAccess& gate = start.gate;
-    gate.Load();
+    AccessGate& gate = start.gate;
+    gate.load();
     gate.show();
     const QStringList attempts = {QStringLiteral("secret12"), QStringLiteral("Secret1"), QStringLiteral("Secret123"),
                                   QStringLiteral("Secret12 "), QStringLiteral("Secret12Secret12")};
@@ -585,7 +488,7 @@ void TestAccess::wrongCodesKeepTheGateOpen()
     }
     QVERIFY(!start.mainWindow);
     rig.store->flush();
-    QCOMPARE(rig.fileText(), before);
+    QCOMPARE(rig.contents(), before);
 }
 
 void TestAccess::emptyCodeAtLogin()
@@ -593,7 +496,7 @@ void TestAccess::emptyCodeAtLogin()
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     start.gate.show();
     okButton(start.gate)->setFocus();
     rig.dialogs.answer(Answer::Ok);
@@ -609,7 +512,7 @@ void TestAccess::rightCodeOpensTheMainWindow()
     rig.put(kStartup, kUserId, m_hash);
     rig.put(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name"), QStringLiteral("Work"));
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     start.gate.show();
     QTest::keyClicks(codeBox(start.gate), kCode);
     QTest::keyClick(codeBox(start.gate), Qt::Key_Return); // the default button
@@ -618,11 +521,10 @@ void TestAccess::rightCodeOpensTheMainWindow()
     QVERIFY(start.gateOpenWhileLoading);
     QVERIFY(!start.gate.isVisible());
     QVERIFY(start.mainWindow->isVisible());
-    QCOMPARE(start.mainWindow->outerHeightTwips(), Form1::kCollapsedHeight); // its load step ran
+    QCOMPARE(start.mainWindow->outerHeightTwips(), MainWindow::kCollapsedHeight); // its load step ran
     QCOMPARE(start.mainWindow->findChild<QComboBox*>(QStringLiteral("cmbCabinets"))->currentText(),
              QStringLiteral("Cabinet1: Work"));
     QCOMPARE(codeBox(start.gate)->text(), QString());
-    QCOMPARE(start.mainWindow->Tag(), QString());
 }
 
 void TestAccess::closingTheLoginEndsTheProgram_data()
@@ -637,31 +539,31 @@ void TestAccess::closingTheLoginEndsTheProgram()
     QFETCH(bool, escape);
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
-    const QString before = rig.fileText();
+    const QString before = rig.contents();
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     start.gate.show();
     QTest::keyClicks(codeBox(start.gate), QStringLiteral("Secr"));
     if (escape)
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, QTest::keyClick(codeBox(start.gate), Qt::Key_Escape));
+        QTest::keyClick(codeBox(start.gate), Qt::Key_Escape);
     else
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, start.gate.close());
+        start.gate.close();
     QCOMPARE(rig.ender.calls, 1);
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QCOMPARE(codeBox(start.gate)->text(), QString());
     QVERIFY(!start.mainWindow);
     rig.store->flush();
-    QCOMPARE(rig.fileText(), before);
+    QCOMPARE(rig.contents(), before);
 }
 
 void TestAccess::earlierScrambledCodeLogsInAndBecomesAHash()
 {
     TestRig rig;
-    rig.put(kStartup, kUserId, ScrambleAccessCode(kCode));
+    rig.put(kStartup, kUserId, AccessCode::scramble(kCode));
     rig.reopen(); // read back from the file, upper-half characters and all
-    QCOMPARE(rig.store->GetSetting(kStartup, kUserId), ScrambleAccessCode(kCode));
+    QCOMPARE(rig.store->getSetting(kStartup, kUserId), AccessCode::scramble(kCode));
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     QCOMPARE(start.gate.outerHeightTwips(), 1425);
     start.gate.show();
     QTest::keyClicks(codeBox(start.gate), kCode);
@@ -673,7 +575,7 @@ void TestAccess::earlierScrambledCodeLogsInAndBecomesAHash()
     const QString stored = rig.onDisk(kStartup, kUserId);
     QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
     QVERIFY(AccessCode::verifyHash(stored, kCode));
-    QVERIFY(!rig.fileText().contains(ScrambleAccessCode(kCode)));
+    QVERIFY(!rig.fileBytes().contains(AccessCode::scramble(kCode).toUtf8()));
 }
 
 void TestAccess::earlierScrambledCodeRefused_data()
@@ -690,10 +592,10 @@ void TestAccess::earlierScrambledCodeRefused()
     QFETCH(QString, typed);
     QFETCH(QList<Box>, boxes);
     TestRig rig;
-    rig.put(kStartup, kUserId, ScrambleAccessCode(kCode));
-    const QString before = rig.fileText();
+    rig.put(kStartup, kUserId, AccessCode::scramble(kCode));
+    const QString before = rig.contents();
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     start.gate.show();
     QTest::keyClicks(codeBox(start.gate), typed);
     for (qsizetype i = 0; i < boxes.size(); ++i)
@@ -704,7 +606,7 @@ void TestAccess::earlierScrambledCodeRefused()
     QCOMPARE(codeBox(start.gate)->selectionLength(), typed.size());
     QVERIFY(!start.mainWindow);
     rig.store->flush();
-    QCOMPARE(rig.fileText(), before);
+    QCOMPARE(rig.contents(), before);
 }
 
 void TestAccess::damagedOrForeignStoredValueDoesNotVerify_data()
@@ -732,7 +634,7 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify()
     TestRig rig;
     rig.put(kStartup, kUserId, stored);
     StartUp start(rig);
-    start.gate.Load();
+    start.gate.load();
     start.gate.show();
     QTest::keyClicks(codeBox(start.gate), kCode);
     for (qsizetype i = 0; i < boxes.size(); ++i)

@@ -1,14 +1,15 @@
 #include "AccessTestTexts.h"
 #include "TestRig.h"
 
-#include "access/AccessCode.h"
+#include "access/AccessGate.h"
 #include "access/GuardedActions.h"
-#include "access/frmAccess.h"
-#include "browser/Form1.h"
-#include "shared/ConfirmByCode.h"
+#include "browser/MainWindow.h"
+#include "store/AccessCode.h"
+#include "ui/ConfirmByCode.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -82,21 +83,19 @@ ScriptedDialogs::PromptReply reply(Reply how)
 struct Seen {
     QString window;
     bool resetShownButDisabled = false;
-    QString marker;
     int outerHeight = 0;
     bool operator==(const Seen&) const = default;
 };
 
 char* toString(const Seen& seen)
 {
-    return QTest::toString(QStringLiteral("Seen{%1, reset shown but disabled %2, marker \"%3\", height %4}")
+    return QTest::toString(QStringLiteral("Seen{%1, reset shown but disabled %2, height %3}")
                                .arg(seen.window)
                                .arg(seen.resetShownButDisabled)
-                               .arg(seen.marker)
                                .arg(seen.outerHeight));
 }
 
-const Seen kRecheck{QStringLiteral("frmAccess"), true, QStringLiteral("AccessRequested"), frmAccess::kLoginHeight};
+const Seen kRecheck{QStringLiteral("frmAccess"), true, AccessGate::kLoginHeight};
 
 // A stored code, some data, and the loaded main window.
 class Fixture {
@@ -109,10 +108,12 @@ public:
         rig.put(QStringLiteral("Cabinet0Shelves"), QStringLiteral("Shelf1Name"), QStringLiteral("Projects"));
         rig.put(QStringLiteral("Cabinet0Shelf1Locations"), QStringLiteral("Cabinet0Shelf1Location1Path"),
                 QStringLiteral("/home/user/projects"));
-        form = std::make_unique<Form1>(rig.services());
-        form->Load();
-        before = rig.fileText();
+        form = std::make_unique<MainWindow>(rig.services());
+        form->load();
+        before = rig.contents();
     }
+
+    GuardedActions actions() { return GuardedActions(rig.services(), form.get()); }
 
     // Scripts the re-check gate and what its boxes need, in the order they come.
     void atGate(AtGate action)
@@ -120,10 +121,9 @@ public:
         if (action == AtGate::NotShown)
             return;
         rig.dialogs.onWindow([this, action](QDialog& dialog) {
-            auto& gate = static_cast<frmAccess&>(dialog);
+            auto& gate = static_cast<AccessGate&>(dialog);
             const QPushButton* reset = gate.findChild<QPushButton*>(QStringLiteral("cmdAccess"));
-            seen.append(
-                {gate.objectName(), !reset->isHidden() && !reset->isEnabled(), form->Tag(), gate.outerHeightTwips()});
+            seen.append({gate.objectName(), !reset->isHidden() && !reset->isEnabled(), gate.outerHeightTwips()});
             QLineEdit* code = gate.findChild<QLineEdit*>(QStringLiteral("txtAccessCode"));
             QPushButton* ok = gate.findChild<QPushButton*>(QStringLiteral("cmdAccessCode"));
             if (action == AtGate::WrongThenEscape || action == AtGate::WrongThenRightCode) {
@@ -155,11 +155,11 @@ public:
     QString fileNow()
     {
         rig.store->flush();
-        return rig.fileText();
+        return rig.contents();
     }
 
     TestRig rig;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     QString before;
     QList<Seen> seen;
 };
@@ -206,7 +206,7 @@ void TestGuarded::confirmationNumberDigits()
     // Every digit from 1 to 9 comes up at every place, and nothing else does.
     std::array<QSet<QChar>, 3> seen;
     for (int i = 0; i < 2000; ++i) {
-        const QString number = MakeConfirmationNumber();
+        const QString number = ConfirmByCode::makeNumber();
         QCOMPARE(number.size(), 3);
         for (int place = 0; place < 3; ++place) {
             QVERIFY2(number[place] >= QLatin1Char('1') && number[place] <= QLatin1Char('9'), qPrintable(number));
@@ -217,12 +217,12 @@ void TestGuarded::confirmationNumberDigits()
         QCOMPARE(digits.size(), 9);
 
     // A fresh number for every confirmation, drawn from the engine given.
-    std::mt19937 first(7);
-    std::mt19937 second(7);
+    QRandomGenerator first(7);
+    QRandomGenerator second(7);
     QStringList fromFirst;
     for (int i = 0; i < 5; ++i) {
-        fromFirst.append(MakeConfirmationNumber(first));
-        QCOMPARE(MakeConfirmationNumber(second), fromFirst.last());
+        fromFirst.append(ConfirmByCode::makeNumber(first));
+        QCOMPARE(ConfirmByCode::makeNumber(second), fromFirst.last());
     }
     QVERIFY(fromFirst.removeDuplicates() < 4);
 }
@@ -253,7 +253,7 @@ void TestGuarded::confirmByCode()
     QFETCH(QString, shownTitle);
     ScriptedDialogs dialogs;
     dialogs.typeFromPrompt(reply(Reply(how)));
-    QCOMPARE(ConfirmByCode(dialogs, title), confirmed);
+    QCOMPARE(ConfirmByCode::confirm(dialogs, title), confirmed);
     QCOMPARE(dialogs.prompts.size(), 1);
     const Prompt prompt = dialogs.prompts.first();
     const QString number = numberIn(prompt.prompt);
@@ -269,24 +269,23 @@ void TestGuarded::changeAccessCode_data()
     QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<int>("atGate");
-    QTest::addColumn<QString>("markerBefore");
+    QTest::addColumn<bool>("acceptedBefore"); // a re-check passed earlier
     QTest::addColumn<QList<Box>>("boxes");
     QTest::addColumn<bool>("removed"); // the code removed and the program ended
-    QTest::newRow("No") << true << false << int(AtGate::NotShown) << "" << QList<Box>{kChangeQuestion} << false;
-    QTest::newRow("Escape at the gate") << false << true << int(AtGate::Escape) << ""
+    QTest::newRow("No") << true << false << int(AtGate::NotShown) << false << QList<Box>{kChangeQuestion} << false;
+    QTest::newRow("Escape at the gate") << false << true << int(AtGate::Escape) << false
                                         << QList<Box>{kChangeQuestion, kAccessDenied} << false;
     QTest::newRow("close box of the gate")
-        << false << true << int(AtGate::CloseBox) << "" << QList<Box>{kChangeQuestion, kAccessDenied} << false;
-    QTest::newRow("wrong code, then Escape") << false << true << int(AtGate::WrongThenEscape) << ""
+        << false << true << int(AtGate::CloseBox) << false << QList<Box>{kChangeQuestion, kAccessDenied} << false;
+    QTest::newRow("wrong code, then Escape") << false << true << int(AtGate::WrongThenEscape) << false
                                              << QList<Box>{kChangeQuestion, kWrongCode, kAccessDenied} << false;
-    QTest::newRow("an earlier acceptance left behind counts for nothing")
-        << false << true << int(AtGate::Escape) << "AccessAccepted" << QList<Box>{kChangeQuestion, kAccessDenied}
-        << false;
-    QTest::newRow("right code") << false << true << int(AtGate::RightCode) << ""
+    QTest::newRow("an earlier acceptance counts for nothing")
+        << false << true << int(AtGate::Escape) << true << QList<Box>{kChangeQuestion, kAccessDenied} << false;
+    QTest::newRow("right code") << false << true << int(AtGate::RightCode) << false
                                 << QList<Box>{kChangeQuestion, kCodeReset} << true;
     QTest::newRow("wrong, then right code, from the menu")
-        << true << true << int(AtGate::WrongThenRightCode) << "" << QList<Box>{kChangeQuestion, kWrongCode, kCodeReset}
-        << true;
+        << true << true << int(AtGate::WrongThenRightCode) << false
+        << QList<Box>{kChangeQuestion, kWrongCode, kCodeReset} << true;
 }
 
 void TestGuarded::changeAccessCode()
@@ -294,11 +293,16 @@ void TestGuarded::changeAccessCode()
     QFETCH(bool, fromMenu);
     QFETCH(bool, yes);
     QFETCH(int, atGate);
-    QFETCH(QString, markerBefore);
+    QFETCH(bool, acceptedBefore);
     QFETCH(QList<Box>, boxes);
     QFETCH(bool, removed);
     Fixture f(m_hash);
-    f.form->setTag(markerBefore);
+    if (acceptedBefore) {
+        f.atGate(AtGate::RightCode);
+        QVERIFY(f.actions().recheckAccess());
+        f.seen.clear();
+        f.rig.dialogs.clear();
+    }
     ScriptedDialogs& dialogs = f.rig.dialogs;
     dialogs.answer(yes ? Answer::Yes : Answer::No);
     f.atGate(AtGate(atGate));
@@ -308,17 +312,13 @@ void TestGuarded::changeAccessCode()
         if (fromMenu)
             f.form->findChild<QAction*>(QStringLiteral("mnuChangeAccessCode"))->trigger();
         else
-            ChangeAccessCode(*f.form);
+            f.actions().changeAccessCode();
     };
-    if (removed)
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, run());
-    else
-        run();
+    run();
 
     QCOMPARE(dialogs.boxes, boxes);
     QCOMPARE(f.seen, seenFor(AtGate(atGate)));
     QCOMPARE(f.rig.ender.calls, removed ? 1 : 0);
-    QCOMPARE(f.form->Tag(), QString());
     if (removed) {
         f.rig.store->flush();
         QCOMPARE(f.rig.onDisk(kStartup, kUserId), QString());
@@ -326,7 +326,7 @@ void TestGuarded::changeAccessCode()
         QCOMPARE(f.rig.onDisk(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name")), QStringLiteral("Work"));
         // The next start asks whether to enter a new code.
         f.rig.reopen();
-        QVERIFY(!frmAccess(f.rig.services(), false, {}).CabinetsExist());
+        QVERIFY(!AccessCode::isSetUp(*f.rig.store));
     } else {
         QCOMPARE(f.fileNow(), f.before);
     }
@@ -349,7 +349,8 @@ void TestGuarded::deleteAllRefusedAtTheGate()
     Fixture f(m_hash);
     f.atGate(AtGate(atGate));
     f.rig.dialogs.answer(Answer::Ok).answer(Answer::Ok);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, VerifyAccessForDeleteAll(*f.form));
+    f.actions().verifyAccessForDeleteAll();
+    QCOMPARE(f.rig.ender.calls, 1);
     QCOMPARE(f.rig.dialogs.boxes, boxes);
     QCOMPARE(f.seen, QList<Seen>{kRecheck});
     QCOMPARE(f.rig.dialogs.prompts, QList<Prompt>());
@@ -389,16 +390,12 @@ void TestGuarded::deleteAllAccepted()
         if (fromMenu)
             f.form->findChild<QAction*>(QStringLiteral("mnuDeleteAllInfo"))->trigger();
         else
-            VerifyAccessForDeleteAll(*f.form);
+            f.actions().verifyAccessForDeleteAll();
     };
-    if (deleted)
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, run());
-    else
-        run();
+    run();
 
     QVERIFY(dialogs.scriptDone());
     QCOMPARE(f.seen, QList<Seen>{kRecheck});
-    QCOMPARE(f.form->Tag(), QString());
     QCOMPARE(dialogs.boxes, (deleted ? QList<Box>{kDeleteWarning, kAllDeleted} : QList<Box>{kDeleteWarning}));
     if (yes) {
         QCOMPARE(dialogs.prompts.size(), 1);
@@ -414,9 +411,9 @@ void TestGuarded::deleteAllAccepted()
     QCOMPARE(f.rig.ender.calls, deleted ? 1 : 0);
     if (deleted) {
         // Nothing is left under Orvanta1_0; the next start is a first start.
-        QCOMPARE(f.fileNow().trimmed(), QString());
+        QCOMPARE(f.fileNow(), QString());
         f.rig.reopen();
-        QVERIFY(!frmAccess(f.rig.services(), false, {}).CabinetsExist());
+        QVERIFY(!AccessCode::isSetUp(*f.rig.store));
     } else {
         QCOMPARE(f.fileNow(), f.before);
     }
@@ -439,13 +436,13 @@ void TestGuarded::resetAtTheLogin()
     TestRig rig;
     rig.put(kStartup, kUserId, m_hash);
     rig.put(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name"), QStringLiteral("Work"));
-    const QString before = rig.fileText();
+    const QString before = rig.contents();
     bool mainWindowLoaded = false;
-    frmAccess gate(rig.services(), false, [&mainWindowLoaded]() -> QWidget* {
+    AccessGate gate(rig.services(), false, [&mainWindowLoaded]() -> QWidget* {
         mainWindowLoaded = true;
         return nullptr;
     });
-    gate.Load();
+    QVERIFY(gate.load());
     gate.show();
     QPushButton* reset = gate.findChild<QPushButton*>(QStringLiteral("cmdAccess"));
     QVERIFY(reset->isVisible());
@@ -455,23 +452,21 @@ void TestGuarded::resetAtTheLogin()
     rig.dialogs.answer(yes ? Answer::Yes : Answer::No);
     if (yes)
         rig.dialogs.typeFromPrompt(reply(Reply(how)));
-    if (deleted) {
+    if (deleted)
         rig.dialogs.answer(Answer::Ok);
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, QTest::mouseClick(reset, Qt::LeftButton));
-    } else {
-        QTest::mouseClick(reset, Qt::LeftButton);
-    }
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCOMPARE(rig.ender.calls, deleted ? 1 : 0);
     QVERIFY(rig.dialogs.scriptDone());
     QCOMPARE(rig.dialogs.boxes, (deleted ? QList<Box>{kDeleteWarning, kAllDeleted} : QList<Box>{kDeleteWarning}));
     QVERIFY(!mainWindowLoaded);
     rig.store->flush();
     if (deleted) {
-        QCOMPARE(rig.fileText().trimmed(), QString());
+        QCOMPARE(rig.contents(), QString());
     } else {
         // The gate stays as it was.
         QVERIFY(gate.isVisible());
-        QCOMPARE(gate.outerHeightTwips(), frmAccess::kLoginHeight);
-        QCOMPARE(rig.fileText(), before);
+        QCOMPARE(gate.outerHeightTwips(), AccessGate::kLoginHeight);
+        QCOMPARE(rig.contents(), before);
     }
 }
 

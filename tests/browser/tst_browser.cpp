@@ -1,7 +1,7 @@
 #include "TestRig.h"
 
-#include "browser/Form1.h"
-#include "shared/TextTests.h"
+#include "browser/MainWindow.h"
+#include "browser/ShelfColumn.h"
 #include "ui/Twips.h"
 
 #include <QAbstractItemView>
@@ -48,9 +48,9 @@ struct Browser {
                             QStringLiteral("T %1.%2.%3").arg(c).arg(s).arg(l));
             }
         }
-        form = std::make_unique<Form1>(rig.services());
-        form->Load();
-        form->Timer1Tick(); // full height, as a second after start
+        form = std::make_unique<MainWindow>(rig.services());
+        form->load();
+        form->backupCheckTick(); // full height, as a second after start
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -84,7 +84,7 @@ struct Browser {
     }
 
     TestRig rig;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -128,9 +128,6 @@ private Q_SLOTS:
     void renameFolderLocation();
     void renameFolderLocationNeedsANamedShelf_data();
     void renameFolderLocationNeedsANamedShelf();
-    void textTests_data();
-    void textTests();
-    void firstCharactersKeepsPairsWhole();
 };
 
 // ---- Cabinet selector ----
@@ -139,8 +136,8 @@ void TestBrowser::pickingACabinetShowsItsShelfOne()
 {
     Browser b;
     b.pick(2);
-    QCOMPARE(b.rig.selection.ActiveCabinet, 2);
-    QCOMPARE(b.rig.selection.ActiveShelf, 1);
+    QCOMPARE(b.rig.selection.activeCabinet, 2);
+    QCOMPARE(b.rig.selection.activeShelf, 1);
     QCOMPARE(b.selector()->currentText(), QStringLiteral("Cabinet3: Archive"));
     QCOMPARE(b.shelf(1)->text(), QStringLiteral("C2 S1"));
     QCOMPARE(b.shelf(12)->text(), QStringLiteral("C2 S12"));
@@ -152,7 +149,7 @@ void TestBrowser::pickingACabinetShowsItsShelfOne()
     QCOMPARE(Twips::geometry(b.label("lblArrow")), QRectF(2285, 2350, 2800, 195));
     QCOMPARE(b.label("lblActiveCabinetName")->text(), QStringLiteral("Shelves of Cabinet3: Archive"));
     QCOMPARE(b.label("lblActiveShelfName")->text(), QStringLiteral("Locations of Shelf 1: C2 S1"));
-    QCOMPARE(b.rig.selection.ActiveLocation, Selection::kNone);
+    QCOMPARE(b.rig.selection.activeLocation, Selection::kNone);
     QVERIFY(b.rig.dialogs.boxes.isEmpty());
 }
 
@@ -160,10 +157,10 @@ void TestBrowser::pickingTheShownCabinetAgainResetsTheShelf()
 {
     Browser b;
     QTest::mouseClick(b.shelf(12), Qt::LeftButton);
-    QCOMPARE(b.rig.selection.ActiveShelf, 12);
+    QCOMPARE(b.rig.selection.activeShelf, 12);
     b.pick(0);
-    QCOMPARE(b.rig.selection.ActiveCabinet, 0);
-    QCOMPARE(b.rig.selection.ActiveShelf, 1);
+    QCOMPARE(b.rig.selection.activeCabinet, 0);
+    QCOMPARE(b.rig.selection.activeShelf, 1);
     QCOMPARE(background(b.shelf(1)), QColor(255, 128, 0));
     QCOMPARE(background(b.shelf(12)), QColor(192, 0, 0));
     QCOMPARE(b.location(5)->text(), QStringLiteral("T 0.1.5"));
@@ -173,10 +170,10 @@ void TestBrowser::typingIntoTheSelectorFallsBackToTheFirstCabinet()
 {
     Browser b;
     b.pick(1);
-    QCOMPARE(b.rig.selection.ActiveCabinet, 1);
+    QCOMPARE(b.rig.selection.activeCabinet, 1);
     b.selector()->lineEdit()->setFocus();
     QTest::keyClick(b.selector()->lineEdit(), Qt::Key_X);
-    QCOMPARE(b.rig.selection.ActiveCabinet, 0);
+    QCOMPARE(b.rig.selection.activeCabinet, 0);
     QCOMPARE(b.selector()->currentText(), QStringLiteral("Cabinet1: Home"));
     QCOMPARE(b.selector()->currentIndex(), 0);
     QCOMPARE(b.selector()->count(), 3);
@@ -204,9 +201,9 @@ void TestBrowser::defaultCabinetIsStoredAndUsedAtTheNextStart()
 
     b.rig.reopen();
     b.rig.selection = Selection{};
-    Form1 next(b.rig.services());
-    next.Load();
-    QCOMPARE(b.rig.selection.ActiveCabinet, 2);
+    MainWindow next(b.rig.services());
+    next.load();
+    QCOMPARE(b.rig.selection.activeCabinet, 2);
     QCOMPARE(next.findChild<QComboBox*>("cmbCabinets")->currentText(), QStringLiteral("Cabinet3: Archive"));
 }
 
@@ -241,7 +238,7 @@ void TestBrowser::clickingAShelfMakesItActive()
     QFETCH(QRectF, arrow);
     Browser b;
     QTest::mouseClick(b.shelf(shelf), Qt::LeftButton);
-    QCOMPARE(b.rig.selection.ActiveShelf, shelf);
+    QCOMPARE(b.rig.selection.activeShelf, shelf);
     for (int s = 1; s <= 16; ++s) {
         const bool active = s == shelf;
         QCOMPARE(background(b.shelf(s)), active ? QColor(255, 128, 0) : QColor(192, 0, 0));
@@ -259,7 +256,7 @@ void TestBrowser::clickingAShelfMakesItActive()
             expected[l - 1] = QStringLiteral("T 0.%1.%2").arg(shelf).arg(l);
     }
     QCOMPARE(b.locationTexts(), expected);
-    QCOMPARE(b.rig.selection.ActiveLocation, Selection::kNone);
+    QCOMPARE(b.rig.selection.activeLocation, Selection::kNone);
     QVERIFY(!b.menu("mnuShelves")->isVisible());
 }
 
@@ -268,7 +265,7 @@ void TestBrowser::rightClickOnAShelfOpensTheShelfMenu()
     Browser b;
     const QPoint at(20, 10);
     QTest::mouseClick(b.shelf(3), Qt::RightButton, {}, at);
-    QCOMPARE(b.rig.selection.ActiveShelf, 3);
+    QCOMPARE(b.rig.selection.activeShelf, 3);
     QMenu* menu = b.menu("mnuShelves");
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menu->pos(), b.shelf(3)->mapToGlobal(at));
@@ -302,7 +299,7 @@ void TestBrowser::clickingALocationShowsItsPathAndMovesTheMarker()
 {
     Browser b;
     QTest::mouseClick(b.location(5), Qt::LeftButton);
-    QCOMPARE(b.rig.selection.ActiveLocation, 5);
+    QCOMPARE(b.rig.selection.activeLocation, 5);
     QCOMPARE(b.form->windowTitle(), QStringLiteral(" Orvanta 1.0 []"));
     QCOMPARE(Twips::geometry(b.label("lblActiveLocationMark")), QRectF(6913, 4111, 77, 77));
     QVERIFY(b.label("lblActiveLocationMark")->isVisible());
@@ -332,7 +329,7 @@ void TestBrowser::doubleClickOpensTheFolderAsOneArgument()
     QTest::mouseClick(b.shelf(12), Qt::LeftButton);
     b.rig.put("Cabinet0Shelf12Locations", "Cabinet0Shelf12Location7Path", path);
     QTest::mouseDClick(b.location(7), Qt::LeftButton);
-    QCOMPARE(b.rig.selection.ActiveLocation, 7);
+    QCOMPARE(b.rig.selection.activeLocation, 7);
     QCOMPARE(b.form->windowTitle(), QStringLiteral(" Orvanta 1.0 [") + path + QStringLiteral("]"));
     QCOMPARE(b.rig.launcher.starts,
              (QList<RecordingLauncher::Start>{{"folder", path, Launcher::WindowState::NormalWithFocus}}));
@@ -370,7 +367,7 @@ void TestBrowser::onlyTheLeftButtonOpens()
     QTest::mouseClick(b.location(2), Qt::MiddleButton);
     QTest::mouseDClick(b.location(2), Qt::MiddleButton);
     QVERIFY(b.rig.launcher.starts.isEmpty());
-    QCOMPARE(b.rig.selection.ActiveLocation, 2);
+    QCOMPARE(b.rig.selection.activeLocation, 2);
 }
 
 void TestBrowser::doubleClickOnAnEmptyLocationExplains()
@@ -392,7 +389,7 @@ void TestBrowser::rightClickOnALocationOpensItsMenu()
     b.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location12Path", "/srv/share");
     const QPoint at(30, 12);
     QTest::mouseClick(b.location(12), Qt::RightButton, {}, at);
-    QCOMPARE(b.rig.selection.ActiveLocation, 12);
+    QCOMPARE(b.rig.selection.activeLocation, 12);
     QCOMPARE(b.form->windowTitle(), QStringLiteral(" Orvanta 1.0 [/srv/share]"));
     QCOMPARE(Twips::geometry(b.label("lblActiveLocationMark")), QRectF(8953, 3630, 77, 77));
     QMenu* menu = b.menu("mnuContext");
@@ -462,7 +459,7 @@ void TestBrowser::renameCabinet()
     QCOMPARE(b.selector()->currentText(), "Cabinet1: " + stored);
     QCOMPARE(b.selector()->itemText(0), "Cabinet1: " + stored);
     QCOMPARE(b.label("lblActiveCabinetName")->text(), "Shelves of Cabinet1: " + stored);
-    QCOMPARE(b.rig.selection.ActiveShelf, 1);
+    QCOMPARE(b.rig.selection.activeShelf, 1);
 }
 
 void TestBrowser::aboutMessageStoresNothing()
@@ -479,7 +476,7 @@ void TestBrowser::aboutMessageStoresNothing()
     QCOMPARE(b.rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), QStringLiteral("<missing>"));
     QCOMPARE(b.selector()->currentText(), QStringLiteral("Cabinet1: Home"));
-    QCOMPARE(b.rig.selection.ActiveShelf, 12); // nothing refreshed
+    QCOMPARE(b.rig.selection.activeShelf, 12); // nothing refreshed
     QCOMPARE(background(b.shelf(12)), QColor(255, 128, 0));
 }
 
@@ -494,7 +491,7 @@ void TestBrowser::thirdCabinetsNameKey()
     QCOMPARE(b.rig.onDisk("CabinetNames", "Cabinet3Name"), QStringLiteral("Old papers"));
     QCOMPARE(b.rig.onDisk("CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
     QCOMPARE(b.selector()->currentText(), QStringLiteral("Cabinet3: Old papers"));
-    QCOMPARE(b.rig.selection.ActiveCabinet, 2);
+    QCOMPARE(b.rig.selection.activeCabinet, 2);
 }
 
 void TestBrowser::renameShelf_data()
@@ -590,7 +587,7 @@ void TestBrowser::renameFolderLocation()
     const QString section = "Cabinet0Shelf12Locations";
     const QString key = "Cabinet0Shelf12Location5Title";
     if (before == "<missing>")
-        b.rig.store->DeleteSetting(section);
+        b.rig.store->deleteSetting(section);
     else
         b.rig.put(section, key, before);
     QTest::mouseClick(b.shelf(12), Qt::LeftButton);
@@ -617,7 +614,7 @@ void TestBrowser::renameFolderLocation()
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), changed ? "SettingsSaved" : QStringLiteral("<missing>"));
     QCOMPARE(b.location(5)->text(), stored == "<missing>" ? QStringLiteral("...") : stored);
     if (changed)
-        QCOMPARE(b.rig.selection.ActiveLocation, Selection::kNone);
+        QCOMPARE(b.rig.selection.activeLocation, Selection::kNone);
     QCOMPARE(b.rig.onDisk(section, "Cabinet0Shelf12Location5Path"), QStringLiteral("<missing>")); // path untouched
 }
 
@@ -650,39 +647,6 @@ void TestBrowser::renameFolderLocationNeedsANamedShelf()
                           "Shelf Name not registered", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
     QCoreApplication::processEvents();
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), QStringLiteral("<missing>"));
-}
-
-void TestBrowser::textTests_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("allSpaces");
-    QTest::addColumn<bool>("inRange3to32");
-    QTest::newRow("empty") << "" << true << false;
-    QTest::newRow("three blanks") << "   " << true << true;
-    QTest::newRow("letter between blanks") << " a " << false << true;
-    QTest::newRow("tab is not a blank") << "\t\t\t" << false << true;
-    QTest::newRow("no-break space is not a blank") << QString(3, QChar(0x00A0)) << false << true;
-    QTest::newRow("32 characters") << QString(32, 'x') << false << true;
-    QTest::newRow("33 characters") << QString(33, 'x') << false << false;
-    QTest::newRow("two characters") << "xy" << false << false;
-}
-
-void TestBrowser::firstCharactersKeepsPairsWhole()
-{
-    const QString smile = QString::fromUtf8("😀");
-    QCOMPARE(FirstCharacters("abcdef", 4), QStringLiteral("abcd"));
-    QCOMPARE(FirstCharacters("abc", 4), QStringLiteral("abc"));
-    QCOMPARE(FirstCharacters("abc" + smile + "d", 4), QStringLiteral("abc"));
-    QCOMPARE(FirstCharacters("ab" + smile + "d", 4), "ab" + smile);
-}
-
-void TestBrowser::textTests()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, allSpaces);
-    QFETCH(bool, inRange3to32);
-    QCOMPARE(IsAllSpaces(text), allSpaces);
-    QCOMPARE(IsLengthInRange(text, 3, 32), inRange3to32);
 }
 
 QTEST_MAIN(TestBrowser)

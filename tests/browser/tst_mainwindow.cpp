@@ -1,6 +1,7 @@
 #include "TestRig.h"
 
-#include "browser/Form1.h"
+#include "browser/MainWindow.h"
+#include "browser/ShelfColumn.h"
 #include "ui/Twips.h"
 
 #include <QAction>
@@ -28,11 +29,11 @@ QColor foreground(const QWidget* widget)
 }
 
 // What the centred position is on this screen, in pixels.
-QPoint centred(const Form1& form)
+QPoint centred(const MainWindow& form)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return QPoint(Twips::toPixels((Twips::fromPixels(screen.width()) - Twips::fromPixels(form.width())) / 2),
-                  Twips::toPixels((Twips::fromPixels(screen.height()) - Form1::kFullHeight) / 2));
+                  Twips::toPixels((Twips::fromPixels(screen.height()) - MainWindow::kFullHeight) / 2));
 }
 
 } // namespace
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void hintsBlink();
     void exitPreferencesSetTheCheckMarks_data();
     void exitPreferencesSetTheCheckMarks();
+    void loadingAndAShelfClickReadTheStoreOnce();
 };
 
 void TestMainWindow::controlsAreWhereTheDesignPutsThem_data()
@@ -112,7 +114,7 @@ void TestMainWindow::controlsAreWhereTheDesignPutsThem()
     QFETCH(QRectF, twips);
     QFETCH(QString, text);
     TestRig rig;
-    Form1 form(rig.services());
+    MainWindow form(rig.services());
     QWidget* widget = form.findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(Twips::geometry(widget), twips);
@@ -132,8 +134,8 @@ void TestMainWindow::controlsAreWhereTheDesignPutsThem()
 void TestMainWindow::colorsAndFonts()
 {
     TestRig rig;
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     const auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
     QCOMPARE(background(find("Label3")), QColor(0, 0, 0));
     QCOMPARE(background(find("Label34")), QColor(0, 0, 0));
@@ -151,8 +153,8 @@ void TestMainWindow::colorsAndFonts()
     QCOMPARE(background(find("lblLocation5")), QColor(255, 255, 128));
     QCOMPARE(background(find("lblActiveLocationMark")), QColor(0, 0, 255));
     QCOMPARE(background(find("lblArrow")), QColor(255, 128, 0));
-    QCOMPARE(form.ShelfBackColor(), 192u);
-    QCOMPARE(form.HighlightColor(), 33023u);
+    QCOMPARE(form.shelfBackColor(), 192u);
+    QCOMPARE(form.highlightColor(), 33023u);
     QVERIFY(!static_cast<QLabel*>(find("Image1"))->pixmap().isNull());
     QVERIFY(!form.windowIcon().isNull());
 }
@@ -160,20 +162,20 @@ void TestMainWindow::colorsAndFonts()
 void TestMainWindow::labelsWithTextAreDrawnAboveTheArrowAndPanels()
 {
     TestRig rig;
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     auto* client = form.findChild<QWidget*>("client");
     const auto at = [client](double x, double y) {
         QWidget* w = client->childAt(Twips::toPixels(x), Twips::toPixels(y));
         return w ? w->objectName() : QString();
     };
     // Shelf 4 active: the arrow in the left column's row 4 passes under lblShelf12 and over lblLocation4.
-    form.MoveShelfArrow(4, 1);
+    form.findChild<ShelfColumn*>()->moveArrow(4);
     QCOMPARE(at(3000, 3800), QStringLiteral("lblShelf12"));
     QCOMPARE(at(2330, 3800), QStringLiteral("lblArrow"));
     QCOMPARE(at(5070, 3800), QStringLiteral("lblArrow"));
     // Row 1: lblLocation1 stays above the arrow's tip.
-    form.MoveShelfArrow(1, 1);
+    form.findChild<ShelfColumn*>()->moveArrow(1);
     QCOMPARE(at(5070, 2400), QStringLiteral("lblLocation1"));
     // The labels and the marker lie above the panels.
     QCOMPARE(at(6000, 3300), QStringLiteral("lblLocation3"));
@@ -221,7 +223,7 @@ void TestMainWindow::menus()
     QFETCH(QString, title);
     QFETCH(QStringList, items);
     TestRig rig;
-    Form1 form(rig.services());
+    MainWindow form(rig.services());
     auto* found = form.findChild<QMenu*>(menu);
     QVERIFY(found);
     QCOMPARE(found->title(), title);
@@ -239,8 +241,8 @@ void TestMainWindow::menus()
 void TestMainWindow::windowOffersNoCloseCommand()
 {
     TestRig rig;
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
@@ -255,8 +257,8 @@ void TestMainWindow::windowOffersNoCloseCommand()
 void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
 {
     TestRig rig;
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     QString caption;
     rig.dialogs.onWindow([&caption](QDialog& window) {
         caption = window.windowTitle();
@@ -271,8 +273,8 @@ void TestMainWindow::emptyStoreStartsCentredWithPlaceholders()
 {
     TestRig rig;
     rig.put("Startup", "AuthorizedUserID", "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaA");
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     QCOMPARE(form.pos(), centred(form));
     QCOMPARE(form.windowTitle(), QStringLiteral(" Orvanta 1.0"));
     auto* selector = form.findChild<QComboBox*>("cmbCabinets");
@@ -294,15 +296,15 @@ void TestMainWindow::emptyStoreStartsCentredWithPlaceholders()
     QCOMPARE(form.findChild<QLabel*>("lblArrow")->text(), QStringLiteral("Shelf 1  "));
     QCOMPARE(Twips::geometry(form.findChild<QLabel*>("lblArrow")), QRectF(2285, 2350, 2800, 195));
     QCOMPARE(Twips::geometry(form.findChild<QLabel*>("lblActiveLocationMark")), QRectF(6913, 2190, 77, 77));
-    QCOMPARE(rig.selection.ActiveCabinet, 0);
-    QCOMPARE(rig.selection.ActiveShelf, 1);
-    QCOMPARE(rig.selection.ActiveLocation, Selection::kNone);
-    QVERIFY(!form.FormLoading());
+    QCOMPARE(rig.selection.activeCabinet, 0);
+    QCOMPARE(rig.selection.activeShelf, 1);
+    QCOMPARE(rig.selection.activeLocation, Selection::kNone);
+    QVERIFY(!form.formLoading());
     QVERIFY(rig.dialogs.boxes.isEmpty());
     // Loading writes nothing.
     QCoreApplication::processEvents();
     QCOMPARE(rig.onDisk("CabinetSettings", "DefaultCabinet"), QStringLiteral("<missing>"));
-    QVERIFY(!rig.fileText().contains("Signature"));
+    QVERIFY(!rig.fileBytes().contains("Signature"));
 }
 
 void TestMainWindow::defaultCabinetAtStart_data()
@@ -334,10 +336,10 @@ void TestMainWindow::defaultCabinetAtStart()
         rig.put(QStringLiteral("Cabinet%1Shelf1Locations").arg(c),
                 QStringLiteral("Cabinet%1Shelf1Location3Title").arg(c), QStringLiteral("C%1 title").arg(c));
     }
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     const QStringList entries{"Cabinet1: Home", "Cabinet2: Work", "Cabinet3: Archive"};
-    QCOMPARE(rig.selection.ActiveCabinet, shown);
+    QCOMPARE(rig.selection.activeCabinet, shown);
     QCOMPARE(form.findChild<QComboBox*>("cmbCabinets")->currentText(), entries[shown]);
     QCOMPARE(form.findChild<QComboBox*>("cmbCabinets")->currentIndex(), shown);
     QCOMPARE(form.findChild<QLabel*>("lblActiveCabinetName")->text(), "Shelves of " + entries[shown]);
@@ -374,8 +376,8 @@ void TestMainWindow::storedPosition()
     TestRig rig;
     rig.put("Startup", "WinPosX", x);
     rig.put("Startup", "WinPosY", y);
-    Form1 form(rig.services());
-    form.Load();
+    MainWindow form(rig.services());
+    form.load();
     const QPoint expected = keep ? QPoint(Twips::toPixels(x.toDouble()), Twips::toPixels(y.toDouble())) : centred(form);
     QCOMPARE(form.pos(), expected);
 }
@@ -383,21 +385,21 @@ void TestMainWindow::storedPosition()
 void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
 {
     TestRig rig;
-    Form1 form(rig.services());
+    MainWindow form(rig.services());
     auto* timer1 = form.findChild<QTimer*>("Timer1");
     auto* timer2 = form.findChild<QTimer*>("Timer2");
     QCOMPARE(timer1->interval(), 1000);
     QCOMPARE(timer2->interval(), 500);
     QVERIFY(!timer1->isActive());
     QVERIFY(!timer2->isActive());
-    form.Load();
+    form.load();
     QCOMPARE(form.outerHeightTwips(), 2100);
     const int menu = form.menuBar()->sizeHint().height();
     QCOMPARE(form.height(), menu + Twips::toPixels(1335)); // only the black top strip shows
     QVERIFY(timer1->isActive());
-    form.Timer1Tick();
+    form.backupCheckTick();
     QCOMPARE(form.outerHeightTwips(), 7000);
-    QCOMPARE(form.height(), menu + Twips::toPixels(Form1::kClientHeight));
+    QCOMPARE(form.height(), menu + Twips::toPixels(MainWindow::kClientHeight));
     QVERIFY(!timer1->isActive());
     QVERIFY(!timer2->isActive());
 }
@@ -405,25 +407,25 @@ void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
 void TestMainWindow::hintsBlink()
 {
     TestRig rig;
-    Form1 form(rig.services());
+    MainWindow form(rig.services());
     auto* timer3 = form.findChild<QTimer*>("Timer3");
     auto* timer4 = form.findChild<QTimer*>("Timer4");
     QVERIFY(timer3->isActive() && timer4->isActive()); // both run from the moment the window exists
-    form.Load();
+    form.load();
     form.show();
     QCOMPARE(timer3->interval(), 3000);
     QCOMPARE(timer4->interval(), 100);
     QVERIFY(timer3->isActive());
     auto* shelfHint = form.findChild<QLabel*>("lblShelfCaption");
     auto* folderHint = form.findChild<QLabel*>("lblFolderLocCaption");
-    form.Timer4Tick(); // the first tick finds them shown and switches itself off
+    form.showHintsTick(); // the first tick finds them shown and switches itself off
     QVERIFY(shelfHint->isVisible() && folderHint->isVisible());
     QVERIFY(!timer4->isActive());
-    form.Timer3Tick();
+    form.hideHintsTick();
     QVERIFY(!shelfHint->isVisible() && !folderHint->isVisible());
     QVERIFY(timer4->isActive());
     QVERIFY(timer3->isActive());
-    form.Timer4Tick();
+    form.showHintsTick();
     QVERIFY(shelfHint->isVisible() && folderHint->isVisible());
     QVERIFY(!timer4->isActive());
 }
@@ -455,14 +457,34 @@ void TestMainWindow::exitPreferencesSetTheCheckMarks()
         rig.put("Startup", "PromptBackupOnExit", promptBackup);
     if (saveWinPos != "<missing>")
         rig.put("Startup", "SaveWinPosOnExit", saveWinPos);
-    Form1 form(rig.services());
+    MainWindow form(rig.services());
     auto* confirm = form.findChild<QAction*>("mnuConfirmBackupOnExit");
     auto* save = form.findChild<QAction*>("mnuSaveWinPosOnExit");
     QVERIFY(confirm->isCheckable() && confirm->isChecked()); // checked at design
     QVERIFY(save->isCheckable() && save->isChecked());
-    form.Load();
+    form.load();
     QCOMPARE(confirm->isChecked(), confirmChecked);
     QCOMPARE(save->isChecked(), saveChecked);
+}
+
+void TestMainWindow::loadingAndAShelfClickReadTheStoreOnce()
+{
+    TestRig rig;
+    rig.put("CabinetSettings", "DefaultCabinet", "1");
+    rig.put("Cabinet1Shelves", "Shelf9Name", "Nine");
+    rig.put("Cabinet1Shelf9Locations", "Cabinet1Shelf9Location4Title", "Four");
+    MainWindow form(rig.services());
+    int before = rig.store->readCount();
+    form.load();
+    QCOMPARE(rig.store->readCount(), before + 1);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.backupCheckTick();
+    before = rig.store->readCount();
+    QTest::mouseClick(form.findChild<QLabel*>("lblShelf9"), Qt::LeftButton);
+    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(form.findChild<QLabel*>("lblLocation4")->text(), QStringLiteral("Four"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,12 +1,11 @@
 #include "TestRig.h"
 
-#include "browser/Form1.h"
+#include "browser/MainWindow.h"
 #include "picker/DriveList.h"
 #include "picker/FileList.h"
 #include "picker/FolderList.h"
-#include "picker/Form3.h"
-#include "prefs/SetBackupLocation.h"
-#include "prefs/frmSettings.h"
+#include "picker/FolderPicker.h"
+#include "prefs/BackupCommands.h"
 #include "ui/Twips.h"
 
 #include <QAction>
@@ -65,9 +64,9 @@ struct Desk {
 
         previousCurrent = QDir::currentPath();
         QDir::setCurrent(tree);
-        Form3::ResetSelectedFolderPath();
-        form = std::make_unique<Form1>(rig.services());
-        form->Load();
+        FolderPicker::resetSelectedFolderPath();
+        form = std::make_unique<MainWindow>(rig.services());
+        form->load();
     }
     ~Desk() { QDir::setCurrent(previousCurrent); }
 
@@ -82,14 +81,16 @@ struct Desk {
     }
 
     // Scripts the picker's modal showing: the script works the picker on screen.
-    ScriptedDialogs& onPicker(std::function<void(Form3&)> script)
+    ScriptedDialogs& onPicker(std::function<void(FolderPicker&)> script)
     {
         return rig.dialogs.onWindow([script](QDialog& dialog) {
             dialog.show();
-            script(static_cast<Form3&>(dialog));
+            script(static_cast<FolderPicker&>(dialog));
             return dialog.result();
         });
     }
+
+    void setBackupLocation() { BackupCommands(rig.services(), form.get()).setBackupLocation(); }
 
     QString onDisk(const QString& section, const QString& key)
     {
@@ -101,7 +102,7 @@ struct Desk {
     QTemporaryDir treeDir;
     QString tree;
     QString previousCurrent;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 template <typename T> T* control(QWidget& picker, const char* name)
@@ -195,7 +196,7 @@ struct Seen {
         title = titleBox(picker)->text();
         files = ::files(picker);
         subfolders = ::subfolders(picker);
-        selected = Form3::SelectedFolderPath();
+        selected = FolderPicker::selectedFolderPath();
     }
 };
 
@@ -268,7 +269,7 @@ void TestPicker::lastFolderName()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(Form3::LastFolderName(path), expected);
+    QCOMPARE(FolderPicker::lastFolderName(path), expected);
 }
 
 void TestPicker::shelfWithoutUsableNameShowsNoPicker_data()
@@ -300,7 +301,7 @@ void TestPicker::shelfWithoutUsableNameShowsNoPicker()
                        QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical};
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{expected});
     QVERIFY(desk.rig.dialogs.windows.isEmpty());
-    QVERIFY(desk.form->findChildren<Form3*>().isEmpty());
+    QVERIFY(desk.form->findChildren<FolderPicker*>().isEmpty());
 }
 
 void TestPicker::layoutOfEachMode_data()
@@ -341,7 +342,7 @@ void TestPicker::layoutOfEachMode()
     QStringList tabOrder;
     bool isDefault = false;
     int maxLength = 0;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         seenCaption = picker.windowTitle();
         seenWidth = picker.outerWidthTwips();
         seenSize = picker.size();
@@ -369,7 +370,7 @@ void TestPicker::layoutOfEachMode()
     });
 
     if (backup)
-        SetBackupLocation(*desk.form);
+        desk.setBackupLocation();
     else
         desk.newLocation();
 
@@ -402,7 +403,6 @@ void TestPicker::layoutOfEachMode()
     } else {
         QCOMPARE(tabOrder, (QStringList{"Drive1", "Dir1", "cmdRegisterFolderPath", "cmdClose"}));
     }
-    QCOMPARE(desk.form->SettingsWindow().Tag(), QString());
 }
 
 void TestPicker::storesTheBrowsedFolderAsTheActiveLocation()
@@ -412,7 +412,7 @@ void TestPicker::storesTheBrowsedFolderAsTheActiveLocation()
     Seen atStart;
     Seen typed;
     Seen inside;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         atStart.take(picker);
         titleBox(picker)->clear();
         QTest::keyClicks(titleBox(picker), "My own title");
@@ -443,7 +443,7 @@ void TestPicker::storesTheBrowsedFolderAsTheActiveLocation()
     QCOMPARE(desk.onDisk(kStartup, "Signature"), QString("SettingsSaved"));
     QCOMPARE(desk.onDisk(kStartup, "DefaultLocation"), desk.path("My Documents"));
     QCOMPARE(desk.form->findChild<QLabel*>("lblLocation7")->text(), QString("Tax 2026"));
-    QCOMPARE(Form3::SelectedFolderPath(), desk.path("My Documents/Tax 2026"));
+    QCOMPARE(FolderPicker::selectedFolderPath(), desk.path("My Documents/Tax 2026"));
 }
 
 void TestPicker::everyFolderIsReachedUpAndDown()
@@ -455,7 +455,7 @@ void TestPicker::everyFolderIsReachedUpAndDown()
     Seen atTop;
     Seen atRoot;
     Seen backDown;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         atStart.take(picker);
         enter(picker, desk.tree);
         atTop.take(picker);
@@ -488,15 +488,15 @@ void TestPicker::openingWithoutStartFolderStoresTheFolderShown()
 {
     // A folder reported by an earlier opening must not be what this one stores.
     Desk desk;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         enter(picker, desk.path("My Documents"));
         picker.reject();
     });
     desk.newLocation(7);
-    QCOMPARE(Form3::SelectedFolderPath(), desk.path("My Documents"));
+    QCOMPARE(FolderPicker::selectedFolderPath(), desk.path("My Documents"));
 
     Seen atStart;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         atStart.take(picker);
         click(picker, "cmdRegisterFolderPath");
     });
@@ -525,7 +525,7 @@ void TestPicker::blankTitleIsRefusedAndThePickerStaysOpen()
     bool openAfterRefusal = false;
     QString focusAfterRefusal;
     QString signatureAfterRefusal;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
             titleBox(picker)->setText(blank);
             click(picker, "cmdRegisterFolderPath");
             openAfterRefusal = picker.isVisible();
@@ -553,14 +553,14 @@ void TestPicker::proposedTitleIsNeverCutInsideACharacter()
     const QString name = QString(31, 'a') + QString::fromUtf8("😀") + QStringLiteral("b");
     Desk desk;
     QVERIFY(QDir().mkpath(desk.path(name)));
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         enter(picker, desk.path(name));
         click(picker, "cmdRegisterFolderPath");
     });
 
     desk.newLocation(7);
 
-    QCOMPARE(desk.rig.store->GetSetting(kLocations, kTitle7), QString(31, 'a'));
+    QCOMPARE(desk.rig.store->getSetting(kLocations, kTitle7), QString(31, 'a'));
     QCOMPARE(desk.form->findChild<QLabel*>("lblLocation7")->text(), QString(31, 'a'));
     QCOMPARE(desk.onDisk(kLocations, kTitle7), QString(31, 'a'));
 }
@@ -569,7 +569,7 @@ void TestPicker::longFolderNameIsStoredAsItsFirst32Characters()
 {
     QCOMPARE(kLongName.size(), 40);
     Desk desk;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         enter(picker, desk.path(kLongName));
         click(picker, "cmdRegisterFolderPath");
     });
@@ -585,7 +585,7 @@ void TestPicker::defaultFolderButtonSetsTheNextStartFolder()
     Desk desk;
     const QString deep = desk.path("deep/one/two");
     bool openAfterPress = false;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         enter(picker, desk.path("deep"));
         enter(picker, desk.path("deep/one"));
         enter(picker, deep);
@@ -602,7 +602,7 @@ void TestPicker::defaultFolderButtonSetsTheNextStartFolder()
     QCOMPARE(desk.onDisk(kLocations, kPath7), kMissing);
 
     Seen next;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         next.take(picker);
         picker.reject();
     });
@@ -643,13 +643,13 @@ void TestPicker::startFolderThatCannotBeShown()
     for (int i = 0; i < boxes.size(); ++i)
         desk.rig.dialogs.answer(Answer::Ok);
     Seen seen;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         seen.take(picker);
         click(picker, "cmdRegisterFolderPath");
     });
 
     if (backup)
-        SetBackupLocation(*desk.form);
+        desk.setBackupLocation();
     else
         desk.newLocation(7);
 
@@ -682,7 +682,7 @@ void TestPicker::closingStoresNothing()
     desk.rig.put(kStartup, "DefaultLocation", desk.path("My Documents"));
     desk.rig.put(kStartup, "BackupPath", desk.path("My Documents"));
     bool visibleAfter = true;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         enter(picker, desk.path("My Documents/Tax 2026"));
         QWidget* target = control<QWidget>(picker, qPrintable(how));
         if (how == "cmdClose")
@@ -693,7 +693,7 @@ void TestPicker::closingStoresNothing()
     });
 
     if (backup)
-        SetBackupLocation(*desk.form);
+        desk.setBackupLocation();
     else
         desk.newLocation(7);
 
@@ -704,18 +704,15 @@ void TestPicker::closingStoresNothing()
     QCOMPARE(desk.onDisk(kStartup, "Signature"), kMissing);
     QCOMPARE(desk.onDisk(kStartup, "DefaultLocation"), desk.path("My Documents"));
     QCOMPARE(desk.onDisk(kStartup, "BackupPath"), desk.path("My Documents"));
-    QCOMPARE(desk.form->SettingsWindow().Tag(), QString());
 }
 
 void TestPicker::backupModeStoresOnlyTheBackupPath()
 {
     Desk desk;
     desk.rig.put(kStartup, "BackupPath", desk.path("My Documents"));
-    QString tagWhileOpen;
     Seen atStart;
     Seen inside;
-    desk.onPicker([&](Form3& picker) {
-        tagWhileOpen = desk.form->SettingsWindow().Tag();
+    desk.onPicker([&](FolderPicker& picker) {
         atStart.take(picker);
         enter(picker, desk.path("My Documents/Tax 2026"));
         inside.take(picker);
@@ -724,9 +721,8 @@ void TestPicker::backupModeStoresOnlyTheBackupPath()
         click(picker, "cmdRegisterFolderPath");
     });
 
-    SetBackupLocation(*desk.form);
+    desk.setBackupLocation();
 
-    QCOMPARE(tagWhileOpen, QString("TempAccess"));
     QCOMPARE(atStart.label, kBackupHint);
     QCOMPARE(atStart.selected, desk.path("My Documents"));
     QCOMPARE(inside.label, desk.path("My Documents/Tax 2026"));
@@ -734,21 +730,19 @@ void TestPicker::backupModeStoresOnlyTheBackupPath()
     QCOMPARE(desk.onDisk(kStartup, "BackupPath"), desk.path("My Documents/Tax 2026"));
     QCOMPARE(desk.onDisk(kStartup, "Signature"), kMissing);
     QCOMPARE(desk.onDisk(kLocations, kPath7), kMissing);
-    QCOMPARE(Form3::SelectedFolderPath(), QString());
-    QCOMPARE(desk.form->SettingsWindow().Tag(), QString());
-    QVERIFY(!desk.form->SettingsWindow().isVisible());
+    QCOMPARE(FolderPicker::selectedFolderPath(), QString());
 }
 
 void TestPicker::backupModeStartsInTheProgramFolderWhenNoneIsStored()
 {
     Desk desk;
     Seen atStart;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         atStart.take(picker);
         click(picker, "cmdRegisterFolderPath");
     });
 
-    SetBackupLocation(*desk.form);
+    desk.setBackupLocation();
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     QCOMPARE(atStart.selected, programFolder);
@@ -761,7 +755,7 @@ void TestPicker::driveListOffersTheRootFirstAndTheHome()
     Desk desk;
     QStringList drives;
     QString current;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         auto* list = control<DriveList>(picker, "Drive1");
         for (int i = 0; i < list->count(); ++i)
             drives.append(list->itemText(i));
@@ -787,7 +781,7 @@ void TestPicker::rootIsProposedWholeAndTheDriveListFollowsTheFolders()
     Seen atRoot;
     QString driveAtRoot;
     QString driveAtHome;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
         auto* list = control<DriveList>(picker, "Drive1");
         // The root is a drive of its own: from the home drive to it.
         list->setCurrentIndex(list->findText(home));
@@ -822,7 +816,7 @@ void TestPicker::driveThatCannotBeEnteredIsReported()
     QVERIFY(QDir(desk.tree).mkdir("medium"));
     QString driveShown;
     Seen after;
-    desk.onPicker([&](Form3& picker) {
+    desk.onPicker([&](FolderPicker& picker) {
             auto* list = control<DriveList>(picker, "Drive1");
             list->addItem(gone);
             QDir(desk.tree).rmdir("medium");

@@ -1,6 +1,6 @@
-#include "TestRig.h"
+#include "StoreRig.h"
 
-#include "store/StoreKeys.h"
+#include "store/Layout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,14 +24,17 @@ private Q_SLOTS:
     void unwritableStoreIsReportedOnceAndKeepsTheChanges();
     void damagedFileIsKeptAsideBeforeAnythingIsWritten();
     void markSettingsSavedWritesTheSignature();
+    void storedValuesReadAsTheirForm_data();
+    void storedValuesReadAsTheirForm();
+    void sectionsAreReadInOnePass();
 };
 
 void TestStore::emptyStoreReadsDefaultsAndCreatesNothing()
 {
-    TestRig rig;
-    QCOMPARE(rig.store->GetSetting("Startup", "AuthorizedUserID"), QString());
-    QCOMPARE(rig.store->GetSetting("Startup", "PromptBackupOnExit", "1"), QString("1"));
-    QCOMPARE(rig.store->GetSetting("Cabinet2Shelves", "Shelf16Name", "..."), QString("..."));
+    StoreRig rig;
+    QCOMPARE(rig.store->getSetting("Startup", "AuthorizedUserID"), QString());
+    QCOMPARE(rig.store->getSetting("Startup", "PromptBackupOnExit", "1"), QString("1"));
+    QCOMPARE(rig.store->getSetting("Cabinet2Shelves", "Shelf16Name", "..."), QString("..."));
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(rig.storePath));
     QCOMPARE(rig.store->openState(), SettingsStore::OpenState::Ok);
@@ -41,15 +44,23 @@ void TestStore::keyNames_data()
 {
     QTest::addColumn<QString>("built");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first cabinet's name") << StoreKeys::cabinetNameKey(0) << "Cabinet1Name";
-    QTest::newRow("third cabinet's name carries 3") << StoreKeys::cabinetNameKey(2) << "Cabinet3Name";
-    QTest::newRow("third cabinet's sections carry 2") << StoreKeys::shelvesSection(2) << "Cabinet2Shelves";
-    QTest::newRow("cabinet section") << StoreKeys::cabinetSection(1) << "Cabinet1";
-    QTest::newRow("shelf 16 name") << StoreKeys::shelfNameKey(16) << "Shelf16Name";
-    QTest::newRow("locations section") << StoreKeys::locationsSection(0, 3) << "Cabinet0Shelf3Locations";
-    QTest::newRow("location 7 path") << StoreKeys::locationPathKey(0, 3, 7) << "Cabinet0Shelf3Location7Path";
-    QTest::newRow("last path of all") << StoreKeys::locationPathKey(2, 16, 16) << "Cabinet2Shelf16Location16Path";
-    QTest::newRow("last title of all") << StoreKeys::locationTitleKey(2, 16, 16) << "Cabinet2Shelf16Location16Title";
+    QTest::newRow("first cabinet's name") << Layout::cabinetName(0).key << "Cabinet1Name";
+    QTest::newRow("cabinet names' section") << Layout::cabinetName(0).section << "CabinetNames";
+    QTest::newRow("third cabinet's name carries 3") << Layout::cabinetName(2).key << "Cabinet3Name";
+    QTest::newRow("third cabinet's sections carry 2") << Layout::shelvesSection(2) << "Cabinet2Shelves";
+    QTest::newRow("cabinet section") << Layout::cabinetTemp(1).section << "Cabinet1";
+    QTest::newRow("its Temp") << Layout::cabinetTemp(1).key << "Temp";
+    QTest::newRow("shelf 16 name") << Layout::shelfName(2, 16).key << "Shelf16Name";
+    QTest::newRow("shelf 16 name's section") << Layout::shelfName(2, 16).section << "Cabinet2Shelves";
+    QTest::newRow("locations section") << Layout::locationsSection(0, 3) << "Cabinet0Shelf3Locations";
+    QTest::newRow("location 7 path") << Layout::locationPath(0, 3, 7).key << "Cabinet0Shelf3Location7Path";
+    QTest::newRow("location 7 path's section") << Layout::locationPath(0, 3, 7).section
+                                               << "Cabinet0Shelf3Locations";
+    QTest::newRow("last path of all") << Layout::locationPath(2, 16, 16).key << "Cabinet2Shelf16Location16Path";
+    QTest::newRow("last title of all") << Layout::locationTitle(2, 16, 16).key << "Cabinet2Shelf16Location16Title";
+    QTest::newRow("the change marker") << Layout::signature().key << "Signature";
+    QTest::newRow("the default cabinet") << Layout::defaultCabinet().section + "/" + Layout::defaultCabinet().key
+                                         << "CabinetSettings/DefaultCabinet";
 }
 
 void TestStore::keyNames()
@@ -81,54 +92,54 @@ void TestStore::valuesRoundTripThroughTheFile_data()
 void TestStore::valuesRoundTripThroughTheFile()
 {
     QFETCH(QString, value);
-    TestRig rig;
+    StoreRig rig;
     rig.put("Cabinet0Shelves", "Shelf1Name", value);
     QCOMPARE(rig.onDisk("Cabinet0Shelves", "Shelf1Name"), value);
     rig.reopen();
-    QCOMPARE(rig.store->GetSetting("Cabinet0Shelves", "Shelf1Name"), value);
+    QCOMPARE(rig.store->getSetting("Cabinet0Shelves", "Shelf1Name"), value);
 }
 
 void TestStore::emptyValueIsNotAMissingKey()
 {
-    TestRig rig;
+    StoreRig rig;
     rig.put("Startup", "BackupPath", "");
-    QCOMPARE(rig.store->GetSetting("Startup", "BackupPath", "/opt/orvanta"), QString());
+    QCOMPARE(rig.store->getSetting("Startup", "BackupPath", "/opt/orvanta"), QString());
     QCOMPARE(rig.onDisk("Startup", "BackupPath"), QString());
 }
 
 void TestStore::deletingASectionLeavesTheOthers()
 {
-    TestRig rig;
+    StoreRig rig;
     rig.put("Cabinet1Shelves", "Shelf2Name", "Keep?");
     rig.put("Cabinet1Shelves", "Temp", "");
     rig.put("Cabinet0Shelves", "Shelf2Name", "Kept");
-    QVERIFY(rig.store->DeleteSetting("Cabinet1Shelves"));
+    QVERIFY(rig.store->deleteSetting("Cabinet1Shelves"));
     rig.store->flush();
     QVERIFY(!rig.sectionOnDisk("Cabinet1Shelves"));
-    QCOMPARE(rig.store->GetSetting("Cabinet1Shelves", "Shelf2Name", "..."), QString("..."));
+    QCOMPARE(rig.store->getSetting("Cabinet1Shelves", "Shelf2Name", "..."), QString("..."));
     QCOMPARE(rig.onDisk("Cabinet0Shelves", "Shelf2Name"), QString("Kept"));
 }
 
 void TestStore::deletingTheSubtreeReadsAsDefaults()
 {
-    TestRig rig;
+    StoreRig rig;
     rig.put("Startup", "AuthorizedUserID", "hash");
     rig.put("CabinetNames", "Cabinet3Name", "Archive");
     rig.put("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path", "/srv");
-    QVERIFY(rig.store->DeleteSetting());
+    QVERIFY(rig.store->deleteAll());
     rig.store->flush();
-    QCOMPARE(rig.store->GetSetting("Startup", "AuthorizedUserID"), QString());
-    QCOMPARE(rig.store->GetSetting("CabinetNames", "Cabinet3Name"), QString());
+    QCOMPARE(rig.store->getSetting("Startup", "AuthorizedUserID"), QString());
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet3Name"), QString());
     QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QString("<missing>"));
     QCOMPARE(rig.onDisk("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path"), QString("<missing>"));
 }
 
 void TestStore::oneTurnOfWritesReachesTheDiskBeforeTheNextEvent()
 {
-    TestRig rig;
+    StoreRig rig;
     for (int l = 1; l <= 16; ++l)
-        rig.store->SaveSetting("Cabinet0Shelf1Locations", StoreKeys::locationTitleKey(0, 1, l), QString::number(l));
-    QVERIFY(!rig.fileText().contains("Title")); // nothing written in the middle of the action
+        rig.store->saveSetting("Cabinet0Shelf1Locations", Layout::locationTitle(0, 1, l).key, QString::number(l));
+    QVERIFY(!rig.fileBytes().contains("Title")); // nothing written in the middle of the action
     QCoreApplication::processEvents();
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location16Title"), QString("16"));
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title"), QString("1"));
@@ -136,8 +147,8 @@ void TestStore::oneTurnOfWritesReachesTheDiskBeforeTheNextEvent()
 
 void TestStore::fileIsReadableByItsOwnerOnly()
 {
-    TestRig rig;
-    rig.store->SaveSetting("Startup", "AuthorizedUserID", "secret-hash");
+    StoreRig rig;
+    rig.store->saveSetting("Startup", "AuthorizedUserID", "secret-hash");
     QCoreApplication::processEvents(); // as in the program: written at the end of the turn
     QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QStringLiteral("secret-hash"));
     QCOMPARE(QFileInfo(rig.storePath).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
@@ -156,13 +167,13 @@ void TestStore::unwritableStoreIsReportedOnceAndKeepsTheChanges()
     SettingsStore store(path);
     QSignalSpy failures(&store, &SettingsStore::writeFailed);
 
-    store.SaveSetting("CabinetNames", "Cabinet1Name", "Home");
+    store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
     QVERIFY(!store.flush());
-    store.SaveSetting("CabinetNames", "Cabinet2Name", "Work");
+    store.saveSetting("CabinetNames", "Cabinet2Name", "Work");
     QVERIFY(!store.flush());
     QCOMPARE(failures.count(), 1);
     QVERIFY(failures.at(0).at(0).toString().contains(path));
-    QCOMPARE(store.GetSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
 
     // Once the folder can be made, what was kept reaches the disk.
     QVERIFY(QFile::remove(blocker));
@@ -189,15 +200,116 @@ void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
     QFile copy(store.damagedCopyPath());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
-    QCOMPARE(store.GetSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
 }
 
 void TestStore::markSettingsSavedWritesTheSignature()
 {
-    TestRig rig;
-    MarkSettingsSaved(*rig.store);
+    StoreRig rig;
+    rig.store->markSettingsSaved();
     QCoreApplication::processEvents();
     QCOMPARE(rig.onDisk("Startup", "Signature"), QString("SettingsSaved"));
+}
+
+void TestStore::storedValuesReadAsTheirForm_data()
+{
+    QTest::addColumn<QString>("key");    // of "Startup" or "CabinetSettings"
+    QTest::addColumn<QString>("stored"); // "<missing>" for no key
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<double>("number"); // NaN for none
+    const double none = qQNaN();
+    QTest::newRow("position") << "WinPosX"
+                              << "1500"
+                              << "1500" << 1500.0;
+    QTest::newRow("position with half a twip") << "WinPosY"
+                                               << "1282.5"
+                                               << "1282.5" << 1282.5;
+    QTest::newRow("position beyond any screen") << "WinPosX"
+                                                << "32212254000"
+                                                << "" << none;
+    QTest::newRow("position that is no number") << "WinPosX"
+                                                << "left"
+                                                << "" << none;
+    QTest::newRow("position with an exponent") << "WinPosX"
+                                               << "1e3"
+                                               << "" << none;
+    QTest::newRow("position missing") << "WinPosY"
+                                      << "<missing>"
+                                      << "" << none;
+    QTest::newRow("default cabinet") << "DefaultCabinet"
+                                     << "2"
+                                     << "2" << 2.0;
+    QTest::newRow("default cabinet out of the cabinets' range") << "DefaultCabinet"
+                                                                << "-1"
+                                                                << "-1" << -1.0;
+    QTest::newRow("default cabinet not whole") << "DefaultCabinet"
+                                               << "1.5"
+                                               << "" << none;
+    QTest::newRow("default cabinet beyond an int") << "DefaultCabinet"
+                                                   << "2147483648"
+                                                   << "" << none;
+    QTest::newRow("default cabinet empty") << "DefaultCabinet"
+                                           << ""
+                                           << "" << none;
+    QTest::newRow("confirm backup missing") << "PromptBackupOnExit"
+                                            << "<missing>"
+                                            << "1" << 1.0;
+    QTest::newRow("confirm backup off") << "PromptBackupOnExit"
+                                        << "0"
+                                        << "0" << 0.0;
+    QTest::newRow("confirm backup no number") << "PromptBackupOnExit"
+                                              << "yes"
+                                              << "1" << 1.0;
+    QTest::newRow("confirm backup -1") << "PromptBackupOnExit"
+                                       << "-1"
+                                       << "-1" << -1.0;
+    QTest::newRow("save position missing") << "SaveWinPosOnExit"
+                                           << "<missing>"
+                                           << "0" << 0.0;
+    QTest::newRow("save position grayed") << "SaveWinPosOnExit"
+                                          << "2"
+                                          << "2" << 2.0;
+    QTest::newRow("text as stored") << "BackupPath"
+                                    << " /home/user/My Backups "
+                                    << " /home/user/My Backups " << none;
+}
+
+void TestStore::storedValuesReadAsTheirForm()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, reading);
+    QFETCH(double, number);
+    const QList<Setting> table{Layout::winPosX(),           Layout::winPosY(),          Layout::defaultCabinet(),
+                               Layout::promptBackupOnExit(), Layout::saveWinPosOnExit(), Layout::backupPath()};
+    const auto setting = std::find_if(table.begin(), table.end(), [&key](const Setting& s) { return s.key == key; });
+    QVERIFY(setting != table.end());
+    StoreRig rig;
+    if (stored != "<missing>")
+        rig.put(setting->section, setting->key, stored);
+    rig.reopen();
+    QCOMPARE(rig.store->read(*setting), reading);
+    const std::optional<double> read = rig.store->readSections({setting->section}).number(*setting);
+    QCOMPARE(read.has_value(), !qIsNaN(number));
+    if (read)
+        QCOMPARE(*read, number);
+}
+
+void TestStore::sectionsAreReadInOnePass()
+{
+    StoreRig rig;
+    rig.put("Cabinet1Shelves", "Shelf3Name", "Three");
+    rig.put("Cabinet1Shelf3Locations", "Cabinet1Shelf3Location2Title", "");
+    rig.put("Cabinet2Shelves", "Shelf3Name", "Elsewhere");
+    rig.reopen();
+    const int before = rig.store->readCount();
+    const StoreValues values = rig.store->readSections({"Cabinet1Shelves", "Cabinet1Shelf3Locations", "Nothing"});
+    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(values.value("Cabinet1Shelves", "Shelf3Name"), std::optional<QString>("Three"));
+    // Stored empty is not missing.
+    QCOMPARE(values.value("Cabinet1Shelf3Locations", "Cabinet1Shelf3Location2Title"), std::optional<QString>(""));
+    QCOMPARE(values.value("Cabinet1Shelves", "Shelf4Name"), std::nullopt);
+    QCOMPARE(values.value("Cabinet2Shelves", "Shelf3Name"), std::nullopt); // a section not asked for
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -2,15 +2,9 @@
 
 #include "ui/ProgramEnder.h"
 
-// Thrown where the program would end, so that nothing of the calling flow runs after it.
-struct ProgramEnded {};
-
+// Records where the program would end; the flow that asked returns right after.
 class TestEnder : public ProgramEnder {
 public:
-    [[noreturn]] void EndProgram() override
-    {
-        ++calls;
-        throw ProgramEnded{};
-    }
+    void endProgram() override { ++calls; }
     int calls = 0;
 };

@@ -253,7 +253,7 @@ void TestUi::storeAlertsTellTheUser()
     StoreAlerts::watch(store, dialogs, &context);
     QVERIFY(StoreAlerts::reportOpening(store, dialogs));
     dialogs.answer(Dialogs::Answer::Ok);
-    store.SaveSetting("CabinetNames", "Cabinet1Name", "Home");
+    store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
     QCoreApplication::processEvents();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Orvanta"));

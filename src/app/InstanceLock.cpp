@@ -1,4 +1,4 @@
-#include "access/InstanceLock.h"
+#include "app/InstanceLock.h"
 
 #include <QDir>
 #include <QStandardPaths>

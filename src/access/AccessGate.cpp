@@ -1,20 +1,16 @@
-#include "access/frmAccess.h"
+#include "access/AccessGate.h"
 
-#include "access/AccessCode.h"
-#include "access/GuardedActions.h"
-#include "browser/Form1.h"
-#include "shared/TextTests.h"
+#include "access/InformationEraser.h"
+#include "store/AccessCode.h"
 #include "store/SettingsStore.h"
-#include "store/StoreKeys.h"
+#include "store/TextRules.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnder.h"
+#include "ui/StoreAlerts.h"
 #include "ui/Twips.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,15 +26,14 @@ const QString kCodeLengthRule = QStringLiteral("The Access-Code length must be 8
 constexpr int kBoxLength = 16;
 
 // White on the dark background picture, and wide enough for the platform's font.
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
-                  double height)
+void makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
+               double height)
 {
     QLabel* label = Controls::label(parent, name, text, left, top, width, height);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->adjustSize();
-    return label;
 }
 
 QLineEdit* makeCodeBox(QWidget* parent, const char* name, double left, double top)
@@ -54,18 +49,21 @@ QLineEdit* makeCodeBox(QWidget* parent, const char* name, double left, double to
 
 } // namespace
 
-frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, QWidget* parent)
-    : frmAccess(services, otherInstanceRunning, std::move(loadMainWindow), nullptr, parent)
+AccessGate::AccessGate(const Services& services, bool otherInstanceRunning, MainWindowLoader loadMainWindow)
+    : AccessGate(services, Mode::StartUp, otherInstanceRunning, std::move(loadMainWindow), nullptr)
 {
 }
 
-frmAccess::frmAccess(Services services, Form1& requester) : frmAccess(services, false, {}, &requester, &requester) {}
+AccessGate::AccessGate(const Services& services, QWidget* parent)
+    : AccessGate(services, Mode::Recheck, false, {}, parent)
+{
+}
 
-frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, Form1* requester,
-                     QWidget* parent)
+AccessGate::AccessGate(const Services& services, Mode mode, bool otherInstanceRunning, MainWindowLoader loadMainWindow,
+                       QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_otherInstanceRunning(otherInstanceRunning), m_loadMainWindow(std::move(loadMainWindow)),
-      m_requester(requester)
+      m_services(services), m_mode(mode), m_otherInstanceRunning(otherInstanceRunning),
+      m_loadMainWindow(std::move(loadMainWindow))
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
@@ -75,34 +73,32 @@ frmAccess::frmAccess(Services services, bool otherInstanceRunning, MainWindowLoa
     setAutoFillBackground(true);
     buildControls();
     setOuterSize(kClientWidth + kFrameWidth, kClientHeight + kFrameHeight);
-    // Key preview: Escape closes the gate whichever control has the focus.
-    qApp->installEventFilter(this);
 }
 
-frmAccess::~frmAccess()
+AccessGate::~AccessGate()
 {
     wipeBoxes();
 }
 
-void frmAccess::buildControls()
+void AccessGate::buildControls()
 {
     // Created in tab order.
-    m_label1 = makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
+    makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
     m_txtAccessCode = makeCodeBox(this, "txtAccessCode", 240, 480);
     m_txtConfirmAccessCode = makeCodeBox(this, "txtConfirmAccessCode", 240, 1320);
     m_cmdAccessCode = Controls::button(this, "cmdAccessCode", QStringLiteral("OK"), 2760, 480, 1260, 360);
     m_cmdAccessCode->setDefault(true);
-    m_label2 = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
+    makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
     m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
 
     Controls::setTabOrder({m_txtAccessCode, m_txtConfirmAccessCode, m_cmdAccessCode, m_cmdAccess});
     m_txtAccessCode->setFocus();
 
-    connect(m_cmdAccessCode, &QPushButton::clicked, this, &frmAccess::cmdAccessCodeClick);
-    connect(m_cmdAccess, &QPushButton::clicked, this, &frmAccess::cmdAccessClick);
+    connect(m_cmdAccessCode, &QPushButton::clicked, this, &AccessGate::okClicked);
+    connect(m_cmdAccess, &QPushButton::clicked, this, &AccessGate::resetClicked);
 }
 
-void frmAccess::setOuterSize(int widthTwips, int heightTwips)
+void AccessGate::setOuterSize(int widthTwips, int heightTwips)
 {
     m_outerWidthTwips = widthTwips;
     m_outerHeightTwips = heightTwips;
@@ -111,7 +107,7 @@ void frmAccess::setOuterSize(int widthTwips, int heightTwips)
     setFixedSize(Twips::toPixels(widthTwips - kFrameWidth), Twips::toPixels(heightTwips - kFrameHeight));
 }
 
-void frmAccess::placeAtScreenCentre()
+void AccessGate::placeAtScreenCentre()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect();
@@ -124,20 +120,21 @@ void frmAccess::placeAtScreenCentre()
     move(Twips::toPixels(left), Twips::toPixels(top));
 }
 
-void frmAccess::Load()
+bool AccessGate::load()
 {
     Dialogs& dialogs = m_services.dialogs;
     if (m_otherInstanceRunning) {
         dialogs.message(QStringLiteral("Cannot load program again."),
                         QStringLiteral("Orvanta Application Already Running"), Dialogs::Buttons::Ok,
                         Dialogs::Icon::Exclamation);
-        m_services.ender.EndProgram();
+        m_services.ender.endProgram();
+        return false;
     }
 
     placeAtScreenCentre();
-    if (CabinetsExist()) {
+    if (AccessCode::isSetUp(m_services.store)) {
         setLoginLayout();
-        return;
+        return true;
     }
 
     setWindowTitle(QStringLiteral(" Orvanta: Enter New Access-Code"));
@@ -149,36 +146,35 @@ void frmAccess::Load()
             kCrLf + kCrLf + QStringLiteral("Would you like to enter the new Password (Access-Code) now?"),
         QStringLiteral("Orvanta New Install / Re-install Process."), Dialogs::Buttons::YesNo,
         Dialogs::Icon::Information);
-    if (answer != Dialogs::Answer::Yes)
-        m_services.ender.EndProgram();
-    setNewCodeLayout();
-    dialogs.exec(*this);
+    if (answer == Dialogs::Answer::Yes) {
+        setNewCodeLayout();
+        dialogs.exec(*this);
+        wipeBoxes();
+    }
     // Stored or not, the user starts the program again.
-    m_services.ender.EndProgram();
+    m_services.ender.endProgram();
+    return false;
 }
 
-void frmAccess::setLoginLayout()
+void AccessGate::setLoginLayout()
 {
     setOuterSize(kLoginWidth, kLoginHeight);
     m_cmdAccess->setVisible(true);
     m_txtConfirmAccessCode->setEnabled(false);
+    // The start-up login is the only window: closing it ends the program.
+    m_loginShown = m_mode == Mode::StartUp;
 }
 
-void frmAccess::setNewCodeLayout()
+void AccessGate::setNewCodeLayout()
 {
     setOuterSize(m_outerWidthTwips, kNewCodeHeight);
     m_cmdAccess->setVisible(false);
     m_txtConfirmAccessCode->setEnabled(true);
 }
 
-bool frmAccess::CabinetsExist() const
+bool AccessGate::accessCodeApproved(const QString& code)
 {
-    return !m_services.store.GetSetting(AccessCode::kSection, AccessCode::kKey).isEmpty();
-}
-
-bool frmAccess::AccessCodeApproved(const QString& code)
-{
-    if (!IsLengthInRange(code, 8, 32)) {
+    if (!TextRules::isLengthInRange(code, 8, 32)) {
         m_services.dialogs.message(QStringLiteral("The Access-Code length must be between 8 and 32 characters."),
                                    QStringLiteral("Access-Code Length Error..."), Dialogs::Buttons::Ok,
                                    Dialogs::Icon::Critical);
@@ -193,125 +189,112 @@ bool frmAccess::AccessCodeApproved(const QString& code)
     return true;
 }
 
-void frmAccess::invalidCode(const QString& title)
+void AccessGate::invalidCode(const QString& title)
 {
     m_services.dialogs.message(kInvalidCode, title, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
     m_txtAccessCode->setFocus();
 }
 
-void frmAccess::cmdAccessCodeClick()
+void AccessGate::okClicked()
 {
     if (m_txtAccessCode->text().isEmpty()) {
         invalidCode(QStringLiteral("Orvanta"));
         return;
     }
-    if (CabinetsExist())
+    if (AccessCode::isSetUp(m_services.store))
         verify();
     else
         registerNewCode();
 }
 
-void frmAccess::verify()
+void AccessGate::verify()
 {
     QString typed = m_txtAccessCode->text();
-    const bool right = AccessCode::check(m_services.store, m_services.dialogs, typed);
+    const AccessCode::Verdict verdict = AccessCode::check(m_services.store, typed);
     AccessCode::wipe(typed);
-    if (!right) {
+    if (verdict.cannotDecrypt)
+        m_services.dialogs.message(kInvalidCode, QStringLiteral("Cannot Decrypt."), Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Critical);
+    if (!verdict.right) {
         invalidCode(QStringLiteral("Orvanta: User Verification"));
         // The next typing replaces the wrong code.
         m_txtAccessCode->selectAll();
         return;
     }
-    if (m_requester && m_requester->Tag() == RequestMarker::kRequested) {
-        m_requester->setTag(RequestMarker::kAccepted);
-        closeByProgram();
+    if (m_mode == Mode::Recheck) {
+        m_accepted = true;
+        accept();
         return;
     }
     // The main window's load step runs while the gate is still open.
-    QWidget* mainWindow = m_requester ? m_requester : (m_loadMainWindow ? m_loadMainWindow() : nullptr);
-    closeByProgram();
+    QWidget* mainWindow = m_loadMainWindow ? m_loadMainWindow() : nullptr;
+    accept();
     if (mainWindow)
         mainWindow->show();
 }
 
-void frmAccess::registerNewCode()
+void AccessGate::registerNewCode()
 {
-    SettingsStore& store = m_services.store;
     Dialogs& dialogs = m_services.dialogs;
     QString typed = m_txtAccessCode->text();
     if (typed != m_txtConfirmAccessCode->text() || typed.isEmpty()) {
         invalidCode(QStringLiteral("Orvanta"));
         return;
     }
-    if (!IsPlainAscii(typed)) {
+    if (!AccessCode::isPlainAscii(typed)) {
         const auto beyondAscii = std::find_if(typed.cbegin(), typed.cend(), [](QChar c) { return c.unicode() > 127; });
         m_txtAccessCode->setFocus();
         m_txtAccessCode->setSelection(static_cast<int>(beyondAscii - typed.cbegin()), 1);
         return;
     }
-    if (!AccessCodeApproved(typed)) {
+    if (!accessCodeApproved(typed)) {
         dialogs.message(kCodeLengthRule, QStringLiteral(" Access-Code Error"), Dialogs::Buttons::Ok,
                         Dialogs::Icon::Critical);
         return;
     }
-    const bool stored = AccessCode::storeNew(store, typed);
+    const AccessCode::Registration registration = AccessCode::registerNew(m_services.store, typed);
     AccessCode::wipe(typed);
-    if (!stored) {
+    switch (registration) {
+    case AccessCode::Registration::HashFailed:
         dialogs.message(QStringLiteral("The new Access-Code could not be registered: the computer ran out of memory. "
                                        "Nothing was stored. Please try again."),
                         QStringLiteral("Orvanta"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         return;
+    case AccessCode::Registration::WriteFailed:
+        StoreAlerts::reportNotStored(m_services.store, dialogs);
+        return;
+    case AccessCode::Registration::Stored:
+        break;
     }
-    MarkSettingsSaved(store);
-    for (int c = 0; c < 3; ++c)
-        store.SaveSetting(StoreKeys::cabinetSection(c), QStringLiteral("Temp"), QString());
     dialogs.message(QStringLiteral("The new Access-Code has been successfully registered. Please launch Orvanta again "
                                    "and start using it."),
                     QStringLiteral("Orvanta: New Access-Code Registered"), Dialogs::Buttons::Ok,
                     Dialogs::Icon::Information);
-    closeByProgram();
+    accept();
 }
 
-void frmAccess::cmdAccessClick()
+void AccessGate::resetClicked()
 {
     // The way out for a user who has forgotten the code: it asks for no code.
-    DeleteAllInformation(m_services);
+    InformationEraser(m_services).deleteAllInformation();
 }
 
-void frmAccess::closeByProgram()
-{
-    m_closingByProgram = true;
-    close();
-}
-
-void frmAccess::wipeBoxes()
+void AccessGate::wipeBoxes()
 {
     // setText, unlike clear, also drops the boxes' undo history.
     m_txtAccessCode->setText(QString());
     m_txtConfirmAccessCode->setText(QString());
 }
 
-void frmAccess::done(int result)
+void AccessGate::done(int result)
 {
     wipeBoxes();
     QDialog::done(result);
 }
 
-bool frmAccess::eventFilter(QObject* watched, QEvent* event)
+void AccessGate::reject()
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmAccess::closeEvent(QCloseEvent* event)
-{
-    wipeBoxes();
-    // The start-up gate is the only window: closing it by Escape or the close box ends the program.
-    if (!m_requester && !m_closingByProgram)
-        m_services.ender.EndProgram();
-    QDialog::closeEvent(event);
+    QDialog::reject();
+    if (m_loginShown)
+        m_services.ender.endProgram();
 }

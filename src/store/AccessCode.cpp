@@ -1,7 +1,7 @@
-#include "access/AccessCode.h"
+#include "store/AccessCode.h"
 
+#include "store/Layout.h"
 #include "store/SettingsStore.h"
-#include "ui/Dialogs.h"
 
 #include <QByteArray>
 
@@ -38,7 +38,9 @@ private:
 
 } // namespace
 
-QString ScrambleAccessCode(const QString& code)
+namespace AccessCode {
+
+QString scramble(const QString& code)
 {
     const qsizetype n = code.size();
     QString result;
@@ -54,29 +56,28 @@ QString ScrambleAccessCode(const QString& code)
     return result;
 }
 
-QString UnscrambleAccessCode(const QString& stored, const QString& key, Dialogs& dialogs)
+Unscrambled unscramble(const QString& stored, const QString& key)
 {
     const qsizetype n = stored.size();
     const qsizetype m = key.size();
-    QString result;
-    result.reserve(n);
+    Unscrambled result;
+    result.text.reserve(n);
     qsizetype j = 1;
     for (qsizetype i = 1; i <= n; ++i) {
         if (j > m)
             j = 1;
         const int d = charCode(stored[i - 1]) - charCode(key[j - 1]);
         if (d < 1 || d > 255) {
-            dialogs.message(QStringLiteral("Invalid Access-Code."), QStringLiteral("Cannot Decrypt."),
-                            Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+            result.outOfRange = true;
             break;
         }
-        result.append(QChar(static_cast<char16_t>(d)));
+        result.text.append(QChar(static_cast<char16_t>(d)));
         j = i;
     }
     return result;
 }
 
-bool IsPlainAscii(const QString& text)
+bool isPlainAscii(const QString& text)
 {
     if (text.isEmpty())
         return false;
@@ -86,8 +87,6 @@ bool IsPlainAscii(const QString& text)
     }
     return true;
 }
-
-namespace AccessCode {
 
 bool isHash(const QString& stored)
 {
@@ -120,29 +119,47 @@ bool verifyHash(const QString& storedHash, const QString& code)
     return crypto_pwhash_str_verify(text.constData(), bytes.data(), bytes.size()) == 0;
 }
 
-bool storeNew(SettingsStore& store, const QString& code)
+bool isSetUp(const SettingsStore& store)
+{
+    return !store.read(Layout::authorizedUserId()).isEmpty();
+}
+
+Registration registerNew(SettingsStore& store, const QString& code)
 {
     const std::optional<QString> hashed = hash(code);
     if (!hashed)
-        return false;
-    store.SaveSetting(kSection, kKey, *hashed);
-    return true;
+        return Registration::HashFailed;
+    bool stored = store.save(Layout::authorizedUserId(), *hashed) && store.markSettingsSaved();
+    for (int c = 0; c < 3 && stored; ++c)
+        stored = store.save(Layout::cabinetTemp(c), QString());
+    return stored ? Registration::Stored : Registration::WriteFailed;
 }
 
-bool check(SettingsStore& store, Dialogs& dialogs, const QString& typed)
+bool storeHash(SettingsStore& store, const QString& code)
 {
-    const QString stored = store.GetSetting(kSection, kKey);
-    if (isHash(stored))
-        return verifyHash(stored, typed);
+    const std::optional<QString> hashed = hash(code);
+    return hashed && store.save(Layout::authorizedUserId(), *hashed);
+}
 
-    QString decoded = UnscrambleAccessCode(stored, typed, dialogs);
-    const bool right = decoded == typed;
-    wipe(decoded);
-    // The scrambled form gives the code away to anyone who reads the store. Should the hash fail
-    // (out of memory), the old value stays and is replaced at a later login.
-    if (right)
-        storeNew(store, typed);
-    return right;
+bool remove(SettingsStore& store)
+{
+    return store.save(Layout::authorizedUserId(), QString()) && store.markSettingsSaved();
+}
+
+Verdict check(SettingsStore& store, const QString& typed)
+{
+    const QString stored = store.read(Layout::authorizedUserId());
+    if (isHash(stored))
+        return Verdict{verifyHash(stored, typed), false};
+
+    Unscrambled decoded = unscramble(stored, typed);
+    const Verdict verdict{decoded.text == typed, decoded.outOfRange};
+    wipe(decoded.text);
+    // The older form gives the code away to anyone who reads the store. Should the hash fail (out
+    // of memory), the old value stays and is replaced at a later login.
+    if (verdict.right)
+        storeHash(store, typed);
+    return verdict;
 }
 
 void wipe(QString& text)

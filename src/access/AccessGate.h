@@ -6,18 +6,20 @@
 
 #include <functional>
 
-class Form1;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The access gate: the program's first window, and the modal re-check of the access code before
 // a guarded action. At start-up it refuses a second instance, registers a new code on the first
-// start, and opens the main window when the right code is typed.
-class frmAccess : public QDialog {
+// start, and opens the main window when the right code is typed. As a re-check it only tells
+// whether the right code was typed.
+class AccessGate : public QDialog {
     Q_OBJECT
 
 public:
+    enum class Mode { StartUp, Recheck };
+
     // Loads and returns the main window (not yet shown); the caller owns it.
     using MainWindowLoader = std::function<QWidget*()>;
 
@@ -35,21 +37,19 @@ public:
 
     // The start-up gate. otherInstanceRunning: whether another instance was running when this
     // process started.
-    frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, QWidget* parent = nullptr);
-    // The re-check of a guarded action, reporting through the requester's Tag.
-    frmAccess(Services services, Form1& requester);
-    ~frmAccess() override;
+    AccessGate(const Services& services, bool otherInstanceRunning, MainWindowLoader loadMainWindow);
+    // The re-check of a guarded action, over the given window.
+    AccessGate(const Services& services, QWidget* parent);
+    ~AccessGate() override;
 
-    // The load step; may end the program (second instance, first start).
-    void Load();
+    // The load step. False when it ended the program (a second instance, the first start): the
+    // gate is not to be shown then.
+    bool load();
 
-    // Whether an access code is set up.
-    bool CabinetsExist() const;
     // The length and blank rule of a new code; shows its own message when it refuses.
-    bool AccessCodeApproved(const QString& code);
-
-    void cmdAccessCodeClick();
-    void cmdAccessClick();
+    bool accessCodeApproved(const QString& code);
+    // A re-check: whether the right code was typed.
+    bool accepted() const { return m_accepted; }
 
     int outerWidthTwips() const { return m_outerWidthTwips; }
     int outerHeightTwips() const { return m_outerHeightTwips; }
@@ -58,39 +58,38 @@ public:
 
     QPushButton* resetButton() const { return m_cmdAccess; }
 
+public Q_SLOTS:
     void done(int result) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // Escape and the close box. The start-up login ends the program with it.
+    void reject() override;
 
 private:
-    frmAccess(Services services, bool otherInstanceRunning, MainWindowLoader loadMainWindow, Form1* requester,
-              QWidget* parent);
+    AccessGate(const Services& services, Mode mode, bool otherInstanceRunning, MainWindowLoader loadMainWindow,
+               QWidget* parent);
     void buildControls();
     void setOuterSize(int widthTwips, int heightTwips);
     void placeAtScreenCentre();
     void setLoginLayout();
     void setNewCodeLayout();
+    void okClicked();
+    void resetClicked();
     void verify();
     void registerNewCode();
     void invalidCode(const QString& title);
-    void closeByProgram();
     void wipeBoxes();
 
     Services m_services;
+    Mode m_mode;
     bool m_otherInstanceRunning = false;
     MainWindowLoader m_loadMainWindow;
-    Form1* m_requester = nullptr;
-    bool m_closingByProgram = false;
+    bool m_loginShown = false;
+    bool m_accepted = false;
     int m_outerWidthTwips = kClientWidth + kFrameWidth;
     int m_outerHeightTwips = kClientHeight + kFrameHeight;
     QPointF m_placedAtTwips;
 
-    QLabel* m_label1 = nullptr;
     QLineEdit* m_txtAccessCode = nullptr;
     QLineEdit* m_txtConfirmAccessCode = nullptr;
     QPushButton* m_cmdAccessCode = nullptr;
-    QLabel* m_label2 = nullptr;
     QPushButton* m_cmdAccess = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "prefs/frmSettings.h"
+#include "prefs/SettingsWindow.h"
 
-frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
+SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral(" Settings"));

@@ -1,0 +1,522 @@
+#include "browser/MainWindow.h"
+
+#include "access/GuardedActions.h"
+#include "browser/CabinetSelector.h"
+#include "browser/LocationPanel.h"
+#include "browser/Palette.h"
+#include "browser/ShelfColumn.h"
+#include "picker/FolderPicker.h"
+#include "prefs/SettingsWindow.h"
+#include "store/CabinetModel.h"
+#include "store/Layout.h"
+#include "store/Preferences.h"
+#include "store/Selection.h"
+#include "store/SettingsStore.h"
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
+#include "ui/StoreAlerts.h"
+#include "ui/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTitle = QStringLiteral(" Orvanta 1.0");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The outer frame's share of the full height: title bar, menu and borders.
+constexpr int kFrameHeight = MainWindow::kFullHeight - MainWindow::kClientHeight;
+// The black strip at the top, all that the collapsed window shows.
+constexpr int kTopStripHeight = 1335;
+
+QLabel* makePicture(QWidget* parent, const char* name, const QString& resource, double left, double top)
+{
+    QLabel* picture = Controls::label(parent, name, QString(), left, top, 480, 480);
+    picture->setPixmap(QPixmap(resource));
+    picture->setScaledContents(true);
+    return picture;
+}
+
+void makeLine(QWidget* parent, const char* name, double x1, double y, double x2)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    Twips::place(line, x1, y, x2 - x1, Twips::kPerPixel);
+    Controls::setColors(line, Palette::kWhite, Palette::kWhite);
+}
+
+QLabel* makePanel(QWidget* parent, const char* name, double left, double top, double width, double height)
+{
+    QLabel* panel = Controls::label(parent, name, QString(), left, top, width, height);
+    Controls::setColors(panel, Palette::kBlack, Palette::kWhite);
+    return panel;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QMenu* addMenu(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QTimer* makeTimer(QObject* parent, const char* name, int interval)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(interval);
+    return timer;
+}
+
+// Every section the window may show at start-up, whichever cabinet that is, so that it is read in
+// one pass.
+QStringList startUpSections()
+{
+    QStringList sections{Layout::startupSection(), Layout::cabinetSettingsSection()};
+    for (int c = 0; c < CabinetSnapshot::kCabinets; ++c)
+        sections += CabinetSnapshot::sections(c, 1);
+    sections.removeDuplicates();
+    return sections;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const Services& services, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+      m_services(services)
+{
+    // No close box and no maximise box: the window offers no close command of its own.
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/resources/orvanta.png")));
+    buildControls();
+    buildMenus();
+    buildTimers();
+    setOuterHeightTwips(kFullHeight);
+}
+
+MainWindow::~MainWindow() = default;
+
+unsigned MainWindow::shelfBackColor() const
+{
+    return Palette::kShelfBackColor;
+}
+
+unsigned MainWindow::highlightColor() const
+{
+    return Palette::kHighlightColor;
+}
+
+void MainWindow::buildControls()
+{
+    // The client area keeps its design size; collapsing the window only hides its lower part.
+    auto* viewport = new QWidget(this);
+    setCentralWidget(viewport);
+    m_client = new QWidget(viewport);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setGeometry(0, 0, Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
+    QPalette background = m_client->palette();
+    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
+    m_client->setPalette(background);
+    m_client->setAutoFillBackground(true);
+    // The design's text size throughout, in the platform's sans-serif.
+    m_client->setFont(Controls::designFont());
+
+    // Created from the bottom of the drawing order up.
+    makePanel(m_client, "Label3", -120, 0, 9690, 1335);
+    makeLine(m_client, "Line1", 0, 1320, 9700);
+    makePanel(m_client, "Label34", 480, 1395, 3750, 4470);
+    makePanel(m_client, "Label4", 5145, 1395, 3780, 885);
+
+    QLabel* heading =
+        Controls::label(m_client, "Label1", QStringLiteral("Select a Cabinet to see its contents:"), 360, 195, 3120, 195);
+    heading->setFont(Controls::designFont(8.25, true));
+    Controls::setColors(heading, Palette::kBlack, Palette::kWhite);
+    heading->setAutoFillBackground(false);
+    heading->adjustSize();
+
+    m_selector = new CabinetSelector(m_client, this);
+    QPushButton* settings =
+        Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
+    QPushButton* help = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
+    QPushButton* exit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
+    Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
+                           m_selector->deleteButton(), settings, help, exit});
+    connect(settings, &QPushButton::clicked, this, &MainWindow::showSettingsWindow);
+    connect(m_selector, &CabinetSelector::cabinetPicked, this, &MainWindow::pickCabinet);
+    // Typed text chooses no cabinet: the first one is shown.
+    connect(m_selector, &CabinetSelector::textTyped, this, [this] { pickCabinet(0); });
+    connect(m_selector, &CabinetSelector::setDefaultRequested, this, &MainWindow::saveSelectedAsDefault);
+    connect(m_selector, &CabinetSelector::renameRequested, this,
+            [this] { refresh(Renaming(m_services).renameCabinet()); });
+
+    for (auto [name, left, top, color] : {std::tuple{"Label5", 6911, 90, QColor(224, 224, 224)},
+                                          std::tuple{"Label2", 6960, 120, QColor(128, 128, 128)}}) {
+        QLabel* label = Controls::label(m_client, name, QStringLiteral("?"), left, top, 495, 495);
+        label->setFont(Controls::designFont(24, true));
+        label->setAlignment(Qt::AlignCenter);
+        Controls::setColors(label, Palette::kWhite, color);
+    }
+    makePicture(m_client, "Image1", QStringLiteral(":/resources/cabinet.png"), 5520, 120);
+    makePicture(m_client, "Image3", QStringLiteral(":/resources/folder.png"), 8280, 120);
+    makePicture(m_client, "imgShelves", QStringLiteral(":/resources/shelf.png"), 3800, 1680);
+    makePicture(m_client, "imgLocations", QStringLiteral(":/resources/folder.png"), 8577, 1666);
+    makeLine(m_client, "Line2", 480, 1800, 3900);
+    makeLine(m_client, "Line3", 5160, 1800, 8633);
+    m_shelfHint = Controls::label(m_client, "lblShelfCaption", QStringLiteral("Single Click / Right-Click a Shelf:"),
+                                  555, 1920, 2340, 195);
+    m_locationHint =
+        Controls::label(m_client, "lblFolderLocCaption",
+                        QStringLiteral("Double-Click / Right-Click a Folder-Location:"), 5175, 1920, 3150, 195);
+    for (QLabel* hint : {m_shelfHint, m_locationHint}) {
+        Controls::setColors(hint, Palette::kBlack, Palette::kWhite);
+        hint->adjustSize();
+    }
+
+    // The folder-locations lie under the arrow, which lies under the shelves; the first
+    // folder-location and the marker lie above it.
+    m_locations = new LocationPanel(m_client, this);
+    m_shelves = new ShelfColumn(m_client, this);
+    m_locations->label(1)->raise();
+    m_locations->marker()->raise();
+    connect(m_shelves, &ShelfColumn::shelfPressed, this, &MainWindow::pressShelf);
+    connect(m_locations, &LocationPanel::locationPressed, this, &MainWindow::pressLocation);
+    connect(m_locations, &LocationPanel::locationDoubleClicked, this, &MainWindow::doubleClickLocation);
+}
+
+void MainWindow::buildMenus()
+{
+    menuBar()->setNativeMenuBar(false);
+
+    QMenu* file = addMenu(this, "mnuFile", QStringLiteral("&File"));
+    QAction* changeAccessCode = addItem(file, "mnuChangeAccessCode", QStringLiteral("Change Access-Code..."));
+    QAction* deleteAllInfo = addItem(file, "mnuDeleteAllInfo", QStringLiteral("Delete All Information..."));
+    connect(changeAccessCode, &QAction::triggered, this,
+            [this] { GuardedActions(m_services, this).changeAccessCode(); });
+    connect(deleteAllInfo, &QAction::triggered, this,
+            [this] { GuardedActions(m_services, this).verifyAccessForDeleteAll(); });
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
+    addItem(file, "mnuExit", QStringLiteral("E&xit (Alt+F4)"));
+
+    QMenu* cabinet = addMenu(this, "mnuCabinet", QStringLiteral("&Cabinet"));
+    QAction* setDefault = addItem(cabinet, "mnuSetDefaultCabinet", QStringLiteral("Set As &Default"));
+    QAction* renameCabinet = addItem(cabinet, "mnuRenameCabinet", QStringLiteral("&Rename..."));
+    addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
+    connect(setDefault, &QAction::triggered, this, &MainWindow::saveSelectedAsDefault);
+    connect(renameCabinet, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameCabinet()); });
+
+    m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
+    QAction* renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
+    addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
+    connect(renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
+
+    // Only ever shown as the pop-up menu of a folder-location.
+    m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));
+    QAction* newLocation =
+        addItem(m_locationMenu, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
+    QAction* renameLocation = addItem(m_locationMenu, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
+    addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
+    connect(newLocation, &QAction::triggered, this, &MainWindow::setNewFolderLocation);
+    connect(renameLocation, &QAction::triggered, this,
+            [this] { refresh(Renaming(m_services).renameFolderLocation()); });
+
+    QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
+    addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
+    addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
+    addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
+    m_confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
+    settings->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
+    m_saveWinPosOnExit = addItem(settings, "mnuSaveWinPosOnExit", QStringLiteral("&Save Window Position on Exit"));
+    for (QAction* check : {m_confirmBackupOnExit, m_saveWinPosOnExit}) {
+        check->setCheckable(true);
+        check->setChecked(true);
+    }
+
+    QMenu* help = addMenu(this, "mnuHelp", QStringLiteral("Help"));
+    addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
+
+    for (QMenu* menu : {file, cabinet, m_shelfMenu, settings, help})
+        menuBar()->addMenu(menu);
+}
+
+void MainWindow::buildTimers()
+{
+    m_backupCheckTimer = makeTimer(this, "Timer1", 1000);
+    connect(m_backupCheckTimer, &QTimer::timeout, this, &MainWindow::backupCheckTick);
+    m_endTimer = makeTimer(this, "Timer2", 500);
+    m_hideHintsTimer = makeTimer(this, "Timer3", 3000);
+    connect(m_hideHintsTimer, &QTimer::timeout, this, &MainWindow::hideHintsTick);
+    m_showHintsTimer = makeTimer(this, "Timer4", 100);
+    connect(m_showHintsTimer, &QTimer::timeout, this, &MainWindow::showHintsTick);
+    // The hints blink from the moment the window exists.
+    m_hideHintsTimer->start();
+    m_showHintsTimer->start();
+}
+
+void MainWindow::setOuterHeightTwips(int twips)
+{
+    m_outerHeightTwips = twips;
+    const int menuHeight = menuBar()->sizeHint().height();
+    const int visible = twips <= kCollapsedHeight ? kTopStripHeight : std::min(twips - kFrameHeight, kClientHeight);
+    setFixedSize(Twips::toPixels(kClientWidth), menuHeight + Twips::toPixels(visible));
+}
+
+void MainWindow::placeWindow(const StoreValues& values)
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen->geometry();
+    const double centredLeft = Twips::fromPixels(screenArea.left()) +
+                               (Twips::fromPixels(screenArea.width()) - Twips::fromPixels(frameGeometry().width())) / 2;
+    const double centredTop =
+        Twips::fromPixels(screenArea.top()) + (Twips::fromPixels(screenArea.height()) - kFullHeight) / 2;
+
+    // A stored value that is no number, or beyond any screen's coordinates, reads as the centred position.
+    double left = values.number(Layout::winPosX()).value_or(centredLeft);
+    double top = values.number(Layout::winPosY()).value_or(centredTop);
+
+    // The window has no close box: lying wholly off every screen it could never be reached.
+    const QRect wanted(Twips::toPixels(left), Twips::toPixels(top), frameGeometry().width(),
+                       menuBar()->sizeHint().height() + Twips::toPixels(kClientHeight));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool visible = std::any_of(screens.begin(), screens.end(),
+                                     [&wanted](const QScreen* s) { return s->geometry().intersects(wanted); });
+    if (!visible) {
+        left = centredLeft;
+        top = centredTop;
+    }
+    move(Twips::toPixels(left), Twips::toPixels(top));
+}
+
+void MainWindow::load()
+{
+    const StoreValues values = m_services.store.readSections(startUpSections());
+    placeWindow(values);
+    setOuterHeightTwips(kFullHeight);
+    const ExitPreferences preferences = ExitPreferences::from(values);
+    m_confirmBackupOnExit->setChecked(ExitPreferences::isOn(preferences.confirmBackup));
+    m_saveWinPosOnExit->setChecked(ExitPreferences::isOn(preferences.saveWindowPosition));
+
+    m_formLoading = true;
+    // No default stored: the first cabinet; one that is no cabinet's: the second.
+    Selection& selection = m_services.selection;
+    const int cabinet = static_cast<int>(values.number(Layout::defaultCabinet()).value_or(0));
+    selection.activeCabinet = cabinet < 0 || cabinet > 2 ? 1 : cabinet;
+    selection.activeShelf = 1;
+    showSnapshot(CabinetSnapshot(selection.activeCabinet, selection.activeShelf, values));
+    m_formLoading = false;
+
+    setOuterHeightTwips(kCollapsedHeight);
+    m_backupCheckTimer->start();
+    m_locations->markLocation(1);
+    update();
+}
+
+void MainWindow::reload()
+{
+    const Selection& selection = m_services.selection;
+    showSnapshot(CabinetModel(m_services.store).read(selection.activeCabinet, selection.activeShelf));
+}
+
+void MainWindow::showSnapshot(const CabinetSnapshot& snapshot)
+{
+    Selection& selection = m_services.selection;
+    selection.activeLocation = Selection::kNone;
+    const int shelf = selection.activeShelf;
+    m_selector->showEntries(snapshot, selection.activeCabinet);
+    m_selector->showCaption();
+    m_shelves->showShelves(snapshot, shelf);
+    m_shelves->moveArrow(shelf);
+    m_locations->showCaption(shelf, snapshot.shelfName(shelf));
+    m_locations->showTitles(snapshot);
+}
+
+void MainWindow::refresh(Renaming::Refresh refresh)
+{
+    switch (refresh) {
+    case Renaming::Refresh::None:
+        return;
+    case Renaming::Refresh::WindowFromShelf1:
+        m_services.selection.activeShelf = 1;
+        break;
+    case Renaming::Refresh::Window:
+        break;
+    }
+    reload();
+}
+
+// ---- Cabinet selector ----
+
+void MainWindow::pickCabinet(int index)
+{
+    Selection& selection = m_services.selection;
+    selection.activeCabinet = index >= 0 && index <= 2 ? index : 0;
+    selection.activeShelf = 1;
+    reload();
+}
+
+void MainWindow::saveSelectedAsDefault()
+{
+    // No selection stands for the first cabinet.
+    const int index = m_selector->currentIndex();
+    const int cabinet = index >= 0 && index <= 2 ? index : 0;
+    m_services.selection.activeCabinet = cabinet;
+    if (!CabinetModel(m_services.store).saveDefaultCabinet(cabinet))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+}
+
+// ---- Shelf column ----
+
+void MainWindow::pressShelf(int shelf, Qt::MouseButton button, const QPoint& globalPos)
+{
+    m_services.selection.activeShelf = shelf;
+    const CabinetSnapshot snapshot = CabinetModel(m_services.store).read(m_services.selection.activeCabinet, shelf);
+    showSnapshot(snapshot);
+    // The shelf just clicked shows its name as stored: nothing at all when it has none.
+    m_shelves->setShelfText(shelf, snapshot.shelfName(shelf));
+    if (button == Qt::RightButton)
+        m_shelfMenu->popup(globalPos);
+}
+
+// ---- Folder-location panel ----
+
+void MainWindow::showLocationInTitle(int location)
+{
+    const Selection& selection = m_services.selection;
+    const QString path =
+        CabinetModel(m_services.store).locationPath(selection.activeCabinet, selection.activeShelf, location);
+    m_locations->markLocation(location);
+    setWindowTitle(kTitle + QStringLiteral(" [") + path + QStringLiteral("]"));
+}
+
+void MainWindow::pressLocation(int location, Qt::MouseButton button, const QPoint& globalPos)
+{
+    m_services.selection.activeLocation = location;
+    showLocationInTitle(location);
+    if (button == Qt::RightButton)
+        m_locationMenu->popup(globalPos);
+}
+
+void MainWindow::doubleClickLocation(int location)
+{
+    m_services.selection.activeLocation = location;
+    showLocationInTitle(location);
+    openLocation();
+}
+
+void MainWindow::openLocation()
+{
+    const Selection& selection = m_services.selection;
+    const QString path = CabinetModel(m_services.store)
+                             .locationPath(selection.activeCabinet, selection.activeShelf, selection.activeLocation);
+    if (!path.isEmpty()) {
+        // The file manager is not started for a folder that does not exist, so that failure is
+        // reported here.
+        m_services.launcher.openFolder(path, Launcher::WindowState::NormalWithFocus, this,
+                                       [this, path](int error) { reportFolderNotOpened(path, error); });
+        return;
+    }
+    m_services.dialogs.message(
+        QStringLiteral("The Folder-Location was found empty.") + kCrLf + kCrLf +
+            QStringLiteral("To memorize a new folder-path in this Folder-Location, right-click on this "
+                           "Folder-Location again and choose ''New Folder Location...''"),
+        QStringLiteral("Open Location"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
+void MainWindow::reportFolderNotOpened(const QString& path, int error)
+{
+    QString reason;
+    switch (error) {
+    case Launcher::kPathNotFound:
+    case Launcher::kFileNotFound:
+        reason = QStringLiteral("It was not found: it may have been moved, renamed or deleted.");
+        break;
+    case Launcher::kNoAssociation:
+    case Launcher::kCannotStart:
+        reason = QStringLiteral("No file manager could be started to show it.");
+        break;
+    default:
+        reason = QStringLiteral("The file manager reported error %1.").arg(error);
+        break;
+    }
+    m_services.dialogs.message(QStringLiteral("The folder of this Folder-Location could not be opened:") + kCrLf +
+                                   path + kCrLf + kCrLf + reason,
+                               QStringLiteral("Open Location"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
+void MainWindow::setNewFolderLocation()
+{
+    const Selection target = m_services.selection;
+    const bool named = Renaming(m_services).activeShelfIsNamed(Dialogs::Icon::Critical);
+    // Looking at the shelf's name shows the shelves and captions anew.
+    reload();
+    if (!named)
+        return;
+    const QString start = m_services.store.read(Layout::defaultLocation());
+    FolderPicker picker(FolderPicker::Mode::FolderLocation, start, m_services.dialogs, this);
+    connect(&picker, &FolderPicker::startFolderChosen, this, [this](const QString& folder) {
+        if (!(m_services.store.save(Layout::defaultLocation(), folder) && m_services.store.markSettingsSaved()))
+            StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    });
+    picker.move(pos());
+    m_services.dialogs.exec(picker);
+    const std::optional<FolderPicker::Choice> choice = picker.choice();
+    if (!choice)
+        return;
+    if (!CabinetModel(m_services.store)
+             .storeLocation(target.activeCabinet, target.activeShelf, target.activeLocation, choice->title,
+                            choice->path))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    reload();
+}
+
+void MainWindow::showSettingsWindow()
+{
+    SettingsWindow window(this);
+    m_services.dialogs.exec(window);
+}
+
+// ---- Timers and closing ----
+
+void MainWindow::backupCheckTick()
+{
+    setOuterHeightTwips(kFullHeight);
+    m_backupCheckTimer->stop();
+}
+
+void MainWindow::hideHintsTick()
+{
+    m_shelfHint->hide();
+    m_locationHint->hide();
+    m_showHintsTimer->start();
+}
+
+void MainWindow::showHintsTick()
+{
+    m_shelfHint->show();
+    m_locationHint->show();
+    m_showHintsTimer->stop();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The program ends only through its own sequences, never by closing this window.
+    event->ignore();
+}

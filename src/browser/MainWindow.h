@@ -1,0 +1,94 @@
+#pragma once
+
+#include "browser/Renaming.h"
+#include "ui/Services.h"
+
+#include <QMainWindow>
+
+class CabinetSelector;
+class CabinetSnapshot;
+class LocationPanel;
+class QAction;
+class QLabel;
+class QMenu;
+class QPoint;
+class QTimer;
+class ShelfColumn;
+class StoreValues;
+
+// The main window: the cabinet selector, the shelf column of the active cabinet and the
+// folder-location panel of the active shelf. It turns what the user asks for into operations and
+// shows the result anew from one snapshot of the store.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Design sizes in twips: the client area, and the outer heights when everything or only the
+    // top strip is shown.
+    static constexpr int kClientWidth = 9435;
+    static constexpr int kClientHeight = 6525;
+    static constexpr int kFullHeight = 7000;
+    static constexpr int kCollapsedHeight = 2100;
+
+    explicit MainWindow(const Services& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence, run once before the window is first shown.
+    void load();
+    // Shows the active cabinet and shelf anew; no folder-location is active afterwards.
+    void reload();
+
+    bool formLoading() const { return m_formLoading; }
+    unsigned shelfBackColor() const;
+    unsigned highlightColor() const;
+    int outerHeightTwips() const { return m_outerHeightTwips; }
+    void setOuterHeightTwips(int twips);
+
+    // Timer ticks; tests call them instead of waiting.
+    void backupCheckTick();
+    void hideHintsTick();
+    void showHintsTick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildTimers();
+    void placeWindow(const StoreValues& values);
+    void showSnapshot(const CabinetSnapshot& snapshot);
+
+    void pickCabinet(int index);
+    void saveSelectedAsDefault();
+    void pressShelf(int shelf, Qt::MouseButton button, const QPoint& globalPos);
+    void pressLocation(int location, Qt::MouseButton button, const QPoint& globalPos);
+    void doubleClickLocation(int location);
+    void showLocationInTitle(int location);
+    void openLocation();
+    void reportFolderNotOpened(const QString& path, int error);
+    void refresh(Renaming::Refresh refresh);
+    void setNewFolderLocation();
+    void showSettingsWindow();
+
+    Services m_services;
+    bool m_formLoading = false;
+    int m_outerHeightTwips = kFullHeight;
+
+    QWidget* m_client = nullptr;
+    CabinetSelector* m_selector = nullptr;
+    ShelfColumn* m_shelves = nullptr;
+    LocationPanel* m_locations = nullptr;
+    QLabel* m_shelfHint = nullptr;
+    QLabel* m_locationHint = nullptr;
+
+    QTimer* m_backupCheckTimer = nullptr; // Timer1
+    QTimer* m_endTimer = nullptr;         // Timer2
+    QTimer* m_hideHintsTimer = nullptr;   // Timer3
+    QTimer* m_showHintsTimer = nullptr;   // Timer4
+
+    QMenu* m_shelfMenu = nullptr;
+    QMenu* m_locationMenu = nullptr;
+    QAction* m_confirmBackupOnExit = nullptr;
+    QAction* m_saveWinPosOnExit = nullptr;
+};

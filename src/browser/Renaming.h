@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+#include "ui/Services.h"
+
+// Renames the active cabinet, the active shelf and the active folder-location's title: asks for
+// the new text, holds it to its rules, stores it. The caller refreshes the window as told.
+class Renaming {
+public:
+    enum class Refresh {
+        None,           // nothing changed and nothing is to be shown anew
+        Window,         // show the window anew
+        WindowFromShelf1 // show the window anew, back on shelf 1
+    };
+
+    explicit Renaming(const Services& services) : m_services(services) {}
+
+    Refresh renameCabinet();
+    Refresh renameActiveShelf();
+    Refresh renameFolderLocation();
+
+    // False, after telling the user with the given icon, when the active shelf has no usable name;
+    // a folder-location can only be named or stored on a named shelf.
+    bool activeShelfIsNamed(Dialogs::Icon icon);
+
+private:
+    void about();
+    void reportNotStored();
+
+    Services m_services;
+};

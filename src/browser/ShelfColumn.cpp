@@ -1,0 +1,88 @@
+#include "browser/ShelfColumn.h"
+
+#include "browser/Palette.h"
+#include "store/CabinetModel.h"
+#include "ui/Controls.h"
+#include "ui/Twips.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr std::array<int, 8> kTopsLeft = {2220, 2704, 3183, 3662, 4141, 4620, 5099, 5580};
+constexpr std::array<int, 8> kTopsRight = {2220, 2700, 3180, 3660, 4140, 4620, 5100, 5580};
+constexpr int kLabelWidth = 1935;
+
+} // namespace
+
+ShelfColumn::ShelfColumn(QWidget* canvas, QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("shelfColumn"));
+    // The arrow lies under the shelves, so that in the left column it shows only in the gaps.
+    m_arrow = Controls::label(canvas, "lblArrow", QString(), 2250, 2400, 2685, kArrowHeight);
+    m_arrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Controls::setColors(m_arrow, Twips::colorFromBgr(Palette::kHighlightColor), Palette::kBlack);
+
+    for (int s = 1; s <= 16; ++s) {
+        const QRectF r = labelGeometry(s);
+        QLabel* label = Controls::label(canvas, "", QString(), r.left(), r.top(), r.width(), r.height());
+        label->setObjectName(QStringLiteral("lblShelf%1").arg(s));
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        Controls::setColors(label, Twips::colorFromBgr(Palette::kShelfBackColor), Palette::kWhite);
+        label->installEventFilter(this);
+        m_labels[s - 1] = label;
+    }
+}
+
+QRectF ShelfColumn::labelGeometry(int shelf)
+{
+    const int row = (shelf - 1) % 8;
+    const bool left = shelf <= 8;
+    const int top = left ? kTopsLeft[row] : kTopsRight[row];
+    return QRectF(left ? 345 : 2385, top, kLabelWidth, row == 0 ? 455 : 450);
+}
+
+double ShelfColumn::arrowTop(int shelf)
+{
+    const int row = shelf <= 8 ? shelf : shelf - 8;
+    return labelGeometry(row).top() + labelGeometry(1).height() / 2.0 - kArrowHeight / 2.0;
+}
+
+void ShelfColumn::showShelves(const CabinetSnapshot& snapshot, int activeShelf)
+{
+    for (int s = 1; s <= 16; ++s) {
+        const bool active = s == activeShelf;
+        Controls::setColors(m_labels[s - 1],
+                            Twips::colorFromBgr(active ? Palette::kHighlightColor : Palette::kShelfBackColor),
+                            active ? Palette::kBlack : Palette::kWhite);
+        m_labels[s - 1]->setText(snapshot.shelfLabel(s));
+    }
+}
+
+void ShelfColumn::setShelfText(int shelf, const QString& text)
+{
+    m_labels[shelf - 1]->setText(text);
+}
+
+void ShelfColumn::moveArrow(int shelf)
+{
+    const bool leftColumn = shelf <= 8;
+    m_arrow->setText(QStringLiteral("Shelf %1  ").arg(shelf));
+    Twips::place(m_arrow, leftColumn ? 2285 : 4300, arrowTop(shelf), leftColumn ? 2800 : 780, kArrowHeight);
+}
+
+bool ShelfColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return QObject::eventFilter(watched, event);
+    for (int s = 1; s <= 16; ++s) {
+        if (watched == m_labels[s - 1]) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            Q_EMIT shelfPressed(s, mouse->button(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/SettingsStore.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// One cabinet as it is stored, as the main window shows it: the three cabinet names, the cabinet's
+// shelf names, and the titles and paths of one of its shelves, read together in one pass.
+class CabinetSnapshot {
+public:
+    static constexpr int kCabinets = 3;
+    static constexpr int kShelves = 16;
+    static constexpr int kLocations = 16;
+
+    CabinetSnapshot() = default;
+    // values must hold the sections that sections() names.
+    CabinetSnapshot(int cabinet, int shelf, const StoreValues& values);
+    // The sections a snapshot of the cabinet and shelf is made from.
+    static QStringList sections(int cabinet, int shelf);
+
+    int cabinet() const { return m_cabinet; }
+    int shelf() const { return m_shelf; }
+    // The name of cabinet c (0..2); empty when none is stored.
+    QString cabinetName(int c) const;
+    // The selector's entry for cabinet c: "Cabinet1: " + the name.
+    QString cabinetEntry(int c) const;
+    // Shelf s's stored name; empty when none is stored.
+    QString shelfName(int s) const;
+    // What the shelf column shows: the stored name, or the placeholder when none is stored.
+    QString shelfLabel(int s) const;
+    // Folder-location l of the snapshot's shelf: its stored title (empty when none), what the panel
+    // shows (the placeholder when none), and its path (empty when none).
+    QString title(int l) const;
+    QString titleLabel(int l) const;
+    QString path(int l) const;
+
+private:
+    int m_cabinet = 0;
+    int m_shelf = 1;
+    std::array<QString, kCabinets> m_cabinetNames;
+    std::array<std::optional<QString>, kShelves> m_shelfNames;
+    std::array<std::optional<QString>, kLocations> m_titles;
+    std::array<QString, kLocations> m_paths;
+};
+
+// The cabinets, shelves and folder-locations over the store. Every change is written as one
+// action, followed by the change marker.
+class CabinetModel {
+public:
+    explicit CabinetModel(SettingsStore& store) : m_store(store) {}
+
+    CabinetSnapshot read(int cabinet, int shelf) const;
+    // The path of one folder-location, read on its own.
+    QString locationPath(int c, int s, int l) const;
+
+    // Each stores exactly what it is given; the name rules are the caller's.
+    bool renameCabinet(int c, const QString& name);
+    bool renameShelf(int c, int s, const QString& name);
+    bool retitleLocation(int c, int s, int l, const QString& title);
+    bool storeLocation(int c, int s, int l, const QString& title, const QString& path);
+    bool saveDefaultCabinet(int c);
+
+private:
+    SettingsStore& m_store;
+};
