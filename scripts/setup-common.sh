@@ -1,5 +1,5 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages that are missing, then
-# configures and builds into the given folder. Sourced, not run.
+# configures and builds one of the presets of CMakePresets.json. Sourced, not run.
 
 orvanta_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -19,9 +19,9 @@ orvanta_install() {
 # The packages every build needs.
 ORVANTA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev)
 
+# orvanta_build PRESET [cmake options...]: each preset builds in build/PRESET.
 orvanta_build() {
-    local dir=$1
+    local preset=$1
     shift
-    cmake -S "$orvanta_root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir"
+    (cd "$orvanta_root" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset")
 }
