@@ -1,7 +1,29 @@
 #include "app/InstanceLock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether a live process holds the file: a running instance keeps its lock file locked.
+bool heldByLiveProcess(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd); // also lets go of the lock just taken
+    return held;
+}
+
+} // namespace
 
 InstanceLock::InstanceLock(const QString& filePath) : m_lock(filePath)
 {
@@ -11,7 +33,22 @@ InstanceLock::InstanceLock(const QString& filePath) : m_lock(filePath)
         return;
     // A folder that cannot hold the lock must not keep the user out; only a lock that a running
     // instance holds counts.
-    m_anotherInstanceRunning = m_lock.error() == QLockFile::LockFailedError;
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock.getLockInfo(&pid, &host, &application) || heldByLiveProcess(filePath)) {
+        m_anotherInstanceRunning = true;
+        return;
+    }
+    // A lock file that names no holder (empty, garbage, a folder in its place) and that no live
+    // process holds is left from something else: it goes, and the lock is taken anew.
+    if (QFileInfo(filePath).isDir())
+        QDir().rmdir(filePath);
+    else
+        QFile::remove(filePath);
+    m_lock.tryLock(0);
 }
 
 QString InstanceLock::defaultFilePath()

@@ -1,6 +1,8 @@
 #include "app/InstanceLock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +17,9 @@ private Q_SLOTS:
     void longRunningInstanceIsNeverTakenForStale();
     void lockOfAKilledInstanceDoesNotKeepTheUserOut();
     void releasedLockLetsTheNextInstanceIn();
+    void lockFileThatNamesNoHolderDoesNotKeepTheUserOut_data();
+    void lockFileThatNamesNoHolderDoesNotKeepTheUserOut();
+    void runningInstanceWithADamagedLockFileStillCounts();
 
 private:
     QString lockPath() const { return m_dir.filePath(QStringLiteral("Orvanta1_0.lock")); }
@@ -105,6 +110,53 @@ void TestInstance::releasedLockLetsTheNextInstanceIn()
     }
     QVERIFY(!QFile::exists(lockPath()));
     QCOMPARE(runGate(), QStringList{QStringLiteral("login")});
+}
+
+void TestInstance::lockFileThatNamesNoHolderDoesNotKeepTheUserOut_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<folder>" for a folder in its place
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\xff not a lock at all\n\n\n");
+    QTest::newRow("a folder in its place") << QByteArray("<folder>");
+}
+
+void TestInstance::lockFileThatNamesNoHolderDoesNotKeepTheUserOut()
+{
+    QFETCH(QByteArray, content);
+    if (content == "<folder>") {
+        QVERIFY(QDir().mkpath(lockPath()));
+    } else {
+        QFile file(lockPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    {
+        InstanceLock next(lockPath());
+        QVERIFY(!next.anotherInstanceRunning());
+        QVERIFY(next.held());
+        QCOMPARE(runGate(), kRefused); // and it counts for the next one
+    }
+    QVERIFY(!QFileInfo::exists(lockPath()));
+}
+
+void TestInstance::runningInstanceWithADamagedLockFileStillCounts()
+{
+    QProcess holder;
+    startHolder(holder, lockPath());
+    if (QTest::currentTestFailed())
+        return;
+    // The holder's lock file loses its text, but the holder still holds it.
+    QFile file(lockPath());
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    file.write("garbage");
+    file.close();
+
+    InstanceLock second(lockPath());
+    QVERIFY(second.anotherInstanceRunning());
+    QVERIFY(!second.held());
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
 }
 
 QTEST_MAIN(TestInstance)
