@@ -17,7 +17,7 @@ orvanta_install() {
 }
 
 # The packages every build needs.
-ORVANTA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev)
+ORVANTA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev libsqlite3-dev)
 
 # orvanta_build PRESET [cmake options...]: each preset builds in build/PRESET.
 orvanta_build() {

@@ -21,8 +21,8 @@ public:
     LockReleasingEnder(SettingsStore& store, InstanceLock& lock) : m_store(store), m_lock(lock), m_ender(store) {}
     void endProgram() override
     {
-        // The store reaches the disk before another instance may start and read it.
-        m_store.flush();
+        // The store lets go of its file before another instance may start and open it.
+        m_store.close();
         m_lock.release();
         m_ender.endProgram();
     }
@@ -49,9 +49,10 @@ int main(int argc, char* argv[])
     SettingsStore store(SettingsStore::defaultFilePath());
     QtDialogs dialogs;
     // A second instance only says that it cannot run.
-    if (!lock.anotherInstanceRunning() && !StoreAlerts::reportOpening(store, dialogs))
+    if (!lock.anotherInstanceRunning() &&
+        (!StoreAlerts::reportOpening(store, dialogs) ||
+         !StoreAlerts::importEarlierSettings(store, SettingsStore::earlierSettingsFilePath(), dialogs)))
         return 1;
-    StoreAlerts::watch(store, dialogs, &app);
     Selection selection;
     XdgLauncher launcher;
     LockReleasingEnder ender(store, lock);

@@ -472,7 +472,7 @@ void MainWindow::setNewFolderLocation()
     const QString start = m_services.store.read(Layout::defaultLocation());
     FolderPicker picker(FolderPicker::Mode::FolderLocation, start, m_services.dialogs, this);
     connect(&picker, &FolderPicker::startFolderChosen, this, [this](const QString& folder) {
-        if (!(m_services.store.save(Layout::defaultLocation(), folder) && m_services.store.markSettingsSaved()))
+        if (!CabinetModel(m_services.store).saveStartFolder(folder))
             StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
     });
     picker.move(pos());

@@ -129,21 +129,33 @@ Registration registerNew(SettingsStore& store, const QString& code)
     const std::optional<QString> hashed = hash(code);
     if (!hashed)
         return Registration::HashFailed;
-    bool stored = store.save(Layout::authorizedUserId(), *hashed) && store.markSettingsSaved();
-    for (int c = 0; c < 3 && stored; ++c)
-        stored = store.save(Layout::cabinetTemp(c), QString());
-    return stored ? Registration::Stored : Registration::WriteFailed;
+    SettingsStore::Transaction transaction(store);
+    store.save(Layout::authorizedUserId(), *hashed);
+    store.markSettingsSaved();
+    for (int c = 0; c < 3; ++c)
+        store.save(Layout::cabinetTemp(c), QString());
+    return transaction.commit() ? Registration::Stored : Registration::WriteFailed;
 }
 
 bool storeHash(SettingsStore& store, const QString& code)
 {
     const std::optional<QString> hashed = hash(code);
-    return hashed && store.save(Layout::authorizedUserId(), *hashed);
+    if (!hashed || !store.save(Layout::authorizedUserId(), *hashed))
+        return false;
+    // The older form gives the code away: nothing of it may stay behind.
+    store.eraseOverwritten();
+    return true;
 }
 
 bool remove(SettingsStore& store)
 {
-    return store.save(Layout::authorizedUserId(), QString()) && store.markSettingsSaved();
+    SettingsStore::Transaction transaction(store);
+    store.save(Layout::authorizedUserId(), QString());
+    store.markSettingsSaved();
+    if (!transaction.commit())
+        return false;
+    store.eraseOverwritten();
+    return true;
 }
 
 Verdict check(SettingsStore& store, const QString& typed)

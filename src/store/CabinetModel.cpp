@@ -70,28 +70,41 @@ QString CabinetModel::locationPath(int c, int s, int l) const
     return m_store.read(Layout::locationPath(c, s, l));
 }
 
+bool CabinetModel::change(std::initializer_list<std::pair<Setting, QString>> values)
+{
+    SettingsStore::Transaction transaction(m_store);
+    for (const auto& [setting, value] : values)
+        m_store.save(setting, value);
+    m_store.markSettingsSaved();
+    return transaction.commit();
+}
+
 bool CabinetModel::renameCabinet(int c, const QString& name)
 {
-    return m_store.save(Layout::cabinetName(c), name) && m_store.markSettingsSaved();
+    return change({{Layout::cabinetName(c), name}});
 }
 
 bool CabinetModel::renameShelf(int c, int s, const QString& name)
 {
-    return m_store.save(Layout::shelfName(c, s), name) && m_store.markSettingsSaved();
+    return change({{Layout::shelfName(c, s), name}});
 }
 
 bool CabinetModel::retitleLocation(int c, int s, int l, const QString& title)
 {
-    return m_store.save(Layout::locationTitle(c, s, l), title) && m_store.markSettingsSaved();
+    return change({{Layout::locationTitle(c, s, l), title}});
 }
 
 bool CabinetModel::storeLocation(int c, int s, int l, const QString& title, const QString& path)
 {
-    return m_store.save(Layout::locationTitle(c, s, l), title) && m_store.save(Layout::locationPath(c, s, l), path) &&
-           m_store.markSettingsSaved();
+    return change({{Layout::locationTitle(c, s, l), title}, {Layout::locationPath(c, s, l), path}});
 }
 
 bool CabinetModel::saveDefaultCabinet(int c)
 {
-    return m_store.save(Layout::defaultCabinet(), QString::number(c)) && m_store.markSettingsSaved();
+    return change({{Layout::defaultCabinet(), QString::number(c)}});
+}
+
+bool CabinetModel::saveStartFolder(const QString& folder)
+{
+    return change({{Layout::defaultLocation(), folder}});
 }

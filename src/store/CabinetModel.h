@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // One cabinet as it is stored, as the main window shows it: the three cabinet names, the cabinet's
 // shelf names, and the titles and paths of one of its shelves, read together in one pass.
@@ -46,8 +48,8 @@ private:
     std::array<QString, kLocations> m_paths;
 };
 
-// The cabinets, shelves and folder-locations over the store. Every change is written as one
-// action, followed by the change marker.
+// The cabinets, shelves and folder-locations over the store. Every change is one transaction,
+// the change marker included: all of it reaches the disk, or none of it.
 class CabinetModel {
 public:
     explicit CabinetModel(SettingsStore& store) : m_store(store) {}
@@ -62,7 +64,11 @@ public:
     bool retitleLocation(int c, int s, int l, const QString& title);
     bool storeLocation(int c, int s, int l, const QString& title, const QString& path);
     bool saveDefaultCabinet(int c);
+    // The folder the folder picker opens at.
+    bool saveStartFolder(const QString& folder);
 
 private:
+    bool change(std::initializer_list<std::pair<Setting, QString>> values);
+
     SettingsStore& m_store;
 };

@@ -1,93 +1,35 @@
 #include "store/SettingsStore.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include "store/RegistryBackend.h"
+#else
+#include "store/SqliteBackend.h"
+#endif
+
 namespace {
 
-QString keyPath(const QString& section, const QString& key)
+QString valueKey(const QString& section, const QString& key)
 {
-    return section + QLatin1Char('/') + key;
+    return section.toLower() + QChar(0x1F) + key.toLower();
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SettingsStore", text);
 }
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_filePath(filePath)
-{
-    open();
-}
-
-SettingsStore::~SettingsStore()
-{
-    if (m_openState != OpenState::Unreadable)
-        flush();
-}
-
-QString SettingsStore::defaultFilePath()
-{
-#ifdef Q_OS_WIN
-    // Where earlier versions kept the same sections and keys, so their data is read as it is.
-    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + QLatin1String(kApplication);
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-           QLatin1String(kApplication) + QLatin1String(".ini");
-#endif
-}
-
-bool SettingsStore::isRegistry() const
-{
-#ifdef Q_OS_WIN
-    return m_filePath.startsWith(QLatin1String("HKEY_"));
-#else
-    return false;
-#endif
-}
-
-std::unique_ptr<QSettings> SettingsStore::makeSettings() const
-{
-    return std::make_unique<QSettings>(m_filePath, isRegistry() ? QSettings::NativeFormat : QSettings::IniFormat);
-}
-
-void SettingsStore::open()
-{
-    if (isRegistry()) {
-        m_settings = makeSettings();
-        m_fileReady = true;
-        return;
-    }
-    QFileInfo info(m_filePath);
-    if (info.exists() && !info.isReadable()) {
-        m_openState = OpenState::Unreadable;
-        return;
-    }
-    m_settings = makeSettings();
-    if (m_settings->status() != QSettings::FormatError)
-        return;
-
-    // QSettings would silently replace a damaged file with what it could salvage at the next
-    // write, so keep the original bytes beside it first.
-    m_openState = OpenState::Damaged;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    m_damagedCopyPath = m_filePath + QStringLiteral(".damaged-") + stamp;
-    QFile::remove(m_damagedCopyPath);
-    if (!QFile::copy(m_filePath, m_damagedCopyPath)) {
-        // Without a copy the only safe course is to leave the file alone.
-        m_damagedCopyPath.clear();
-        m_settings.reset();
-        m_openState = OpenState::Unreadable;
-        return;
-    }
-    // A fresh object starts with a clean status, so later write errors are told apart.
-    m_settings = makeSettings();
-}
-
 std::optional<QString> StoreValues::value(const QString& section, const QString& key) const
 {
-    const auto found = m_values.constFind(keyPath(section, key));
+    const auto found = m_values.constFind(valueKey(section, key));
     if (found == m_values.cend())
         return std::nullopt;
     return *found;
@@ -95,145 +37,230 @@ std::optional<QString> StoreValues::value(const QString& section, const QString&
 
 void StoreValues::insert(const QString& section, const QString& key, const QString& value)
 {
-    m_values.insert(keyPath(section, key), value);
+    m_values.insert(valueKey(section, key), value);
+}
+
+SettingsStore::SettingsStore(const QString& path) : m_path(path)
+{
+#ifdef Q_OS_WIN
+    m_backend = std::make_unique<RegistryBackend>(path);
+#else
+    auto backend = std::make_unique<SqliteBackend>(path);
+    const SqliteBackend::Opening opening = backend->open();
+    m_damage = opening.damage;
+    m_damagedCopyPath = opening.damagedCopyPath;
+    switch (opening.state) {
+    case SqliteBackend::Opening::State::Ok:
+        break;
+    case SqliteBackend::Opening::State::Damaged:
+        m_openState = OpenState::Damaged;
+        break;
+    case SqliteBackend::Opening::State::Unreadable:
+        m_openState = OpenState::Unreadable;
+        // The file stays as it is: nothing may be written over it.
+        return;
+    }
+    m_backend = std::move(backend);
+#endif
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultFilePath()
+{
+#ifdef Q_OS_WIN
+    // Where the program's data has always lived, so it is read as it is.
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + QLatin1String(kApplication);
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
+                           QLatin1String(kApplication);
+    return folder + QLatin1Char('/') + QLatin1String(kApplication) + QLatin1String(".db");
+#endif
+}
+
+QString SettingsStore::earlierSettingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QLatin1String(kApplication) + QLatin1String(".ini");
+}
+
+SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPath)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(iniPath);
+    return Import::Nothing;
+#else
+    auto* sqlite = dynamic_cast<SqliteBackend*>(m_backend.get());
+    if (!sqlite || sqlite->exists() || !QFileInfo(iniPath).isFile())
+        return Import::Nothing;
+
+    // Read as the program that wrote it read it.
+    QList<StoredValue> values;
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        const QStringList keys = ini.allKeys();
+        for (const QString& path : keys) {
+            const qsizetype slash = path.indexOf(QLatin1Char('/'));
+            const QVariant value = ini.value(path);
+            const QString text = value.typeId() == QMetaType::QStringList
+                                     ? value.toStringList().join(QStringLiteral(", "))
+                                     : value.toString();
+            if (slash < 0)
+                values.append({QStringLiteral("General"), path, text});
+            else
+                values.append({path.left(slash), path.mid(slash + 1), text});
+        }
+    }
+    Transaction transaction(*this);
+    for (const StoredValue& value : values)
+        saveSetting(value.section, value.key, value.value);
+    if (!transaction.commit())
+        return Import::Failed;
+    // Imported once: the next start finds the database.
+    QFile::rename(iniPath, iniPath + QStringLiteral(".imported"));
+    return Import::Imported;
+#endif
+}
+
+void SettingsStore::fail(const QString& error) const
+{
+    m_lastError = error;
 }
 
 QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
 {
     ++m_reads;
-    if (!m_settings)
+    if (!m_backend)
         return defaultValue;
-    const QVariant value = m_settings->value(keyPath(section, key));
-    if (!value.isValid())
-        return defaultValue;
-    // A value written by another program as a list ("a, b") still reads as its text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
-
-bool SettingsStore::refuseWhileUnreadable()
-{
-    if (m_settings)
-        return false;
-    m_lastError = tr("The settings file could not be read, so Orvanta does not change it:\n%1")
-                      .arg(QDir::toNativeSeparators(m_filePath));
-    return true;
-}
-
-void SettingsStore::createPrivateFile()
-{
-    if (m_fileReady)
-        return;
-    // The file holds the access-code hash: only its owner may read it. QSettings keeps the mode
-    // of an existing file when it replaces it, so the file is made private before its first write.
-    if (!QFileInfo::exists(m_filePath)) {
-        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-        QFile file(m_filePath);
-        if (!file.open(QIODevice::WriteOnly))
-            return; // reported when the write itself fails
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    m_fileReady = true;
+    return m_backend->value(section, key).value_or(defaultValue);
 }
 
 std::optional<QString> SettingsStore::stored(const Setting& setting) const
 {
     ++m_reads;
-    if (!m_settings)
+    if (!m_backend)
         return std::nullopt;
-    const QVariant value = m_settings->value(keyPath(setting.section, setting.key));
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+    return m_backend->value(setting.section, setting.key);
 }
 
 StoreValues SettingsStore::readSections(const QStringList& sections) const
 {
     ++m_reads;
     StoreValues values;
-    if (!m_settings)
-        return values;
-    for (const QString& section : sections) {
-        m_settings->beginGroup(section);
-        const QStringList keys = m_settings->childKeys();
-        for (const QString& key : keys) {
-            const QVariant value = m_settings->value(key);
-            values.insert(section, key,
-                          value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", "))
-                                                                   : value.toString());
-        }
-        m_settings->endGroup();
-    }
+    if (m_backend)
+        m_backend->readSections(sections, values);
     return values;
+}
+
+QList<StoredValue> SettingsStore::readAll() const
+{
+    ++m_reads;
+    return m_backend ? m_backend->readAll() : QList<StoredValue>();
+}
+
+bool SettingsStore::write(const std::function<bool(Backend&)>& change)
+{
+    if (!m_backend) {
+        fail(m_openState == OpenState::Unreadable
+                 ? tr("Orvanta's data file could not be read, so Orvanta does not change it:\n%1")
+                       .arg(QDir::toNativeSeparators(m_path))
+                 : tr("Orvanta's data file is closed."));
+        m_transactionFailed = true;
+        return false;
+    }
+    if (m_transactionDepth > 0) {
+        // One failed change fails the whole transaction; what follows is not tried.
+        if (m_transactionFailed)
+            return false;
+        if (!change(*m_backend)) {
+            m_transactionFailed = true;
+            fail(m_backend->error());
+            return false;
+        }
+        return true;
+    }
+    Transaction transaction(*this);
+    if (!m_transactionFailed && !change(*m_backend)) {
+        m_transactionFailed = true;
+        fail(m_backend->error());
+    }
+    return transaction.commit();
 }
 
 bool SettingsStore::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (refuseWhileUnreadable())
-        return false;
-    createPrivateFile();
-    m_settings->setValue(keyPath(section, key), value);
-    scheduleFlush();
-    return true;
+    return write([&](Backend& backend) { return backend.save(section, key, value); });
 }
 
 bool SettingsStore::deleteSetting(const QString& section)
 {
-    if (refuseWhileUnreadable())
-        return false;
-    createPrivateFile();
-    m_settings->remove(section);
-    scheduleFlush();
-    return true;
+    return write([&](Backend& backend) { return backend.removeSection(section); });
 }
 
 bool SettingsStore::deleteAll()
 {
-    if (refuseWhileUnreadable())
-        return false;
-    createPrivateFile();
-    m_settings->clear();
-    scheduleFlush();
-    return true;
-}
-
-void SettingsStore::scheduleFlush()
-{
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QMetaObject::invokeMethod(this, &SettingsStore::flush, Qt::QueuedConnection);
-}
-
-bool SettingsStore::flush()
-{
-    m_flushScheduled = false;
-    if (!m_settings)
-        return false;
-    // QSettings keeps an error status for good. After a failure each attempt uses a new object on
-    // the same file: it starts with a clean status and still holds the unwritten changes, which
-    // Qt keeps per file until they are written.
-    if (m_failing)
-        m_settings = makeSettings();
-    m_settings->sync();
-    if (m_settings->status() == QSettings::NoError) {
-        m_failing = false;
-        return true;
-    }
-    if (!m_failing) {
-        m_failing = true;
-        Q_EMIT writeFailed(tr("Orvanta could not save its settings to the file\n%1\n\n"
-                              "Check that the folder exists and that you may write to it. Your changes are kept "
-                              "while Orvanta runs and are saved as soon as the file can be written.")
-                               .arg(QDir::toNativeSeparators(m_filePath)));
-    }
-    return false;
+    const bool deleted = write([](Backend& backend) { return backend.removeAll(); });
+    if (deleted)
+        eraseOverwritten();
+    return deleted;
 }
 
 bool SettingsStore::markSettingsSaved()
 {
     return save(Layout::signature(), Layout::kSignatureValue);
+}
+
+void SettingsStore::eraseOverwritten()
+{
+    if (m_backend && m_transactionDepth == 0)
+        m_backend->eraseOverwritten();
+}
+
+void SettingsStore::close()
+{
+    m_backend.reset();
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : m_store(store)
+{
+    if (m_store.m_transactionDepth++ > 0)
+        return;
+    m_store.m_transactionFailed = false;
+    if (m_store.m_backend && !m_store.m_backend->begin()) {
+        m_store.m_transactionFailed = true;
+        m_store.fail(m_store.m_backend->error());
+    }
+}
+
+SettingsStore::Transaction::~Transaction()
+{
+    if (!m_done) {
+        m_store.m_transactionFailed = true;
+        commit();
+    }
+}
+
+bool SettingsStore::Transaction::commit()
+{
+    if (m_done)
+        return !m_store.m_transactionFailed;
+    m_done = true;
+    if (--m_store.m_transactionDepth > 0)
+        return !m_store.m_transactionFailed;
+    Backend* backend = m_store.m_backend.get();
+    if (!backend) {
+        m_store.m_transactionFailed = true;
+        return false;
+    }
+    if (m_store.m_transactionFailed) {
+        backend->rollback();
+        return false;
+    }
+    if (!backend->commit()) {
+        m_store.m_transactionFailed = true;
+        m_store.fail(backend->error());
+        backend->rollback();
+        return false;
+    }
+    return true;
 }

@@ -3,16 +3,16 @@
 #include "store/Layout.h"
 
 #include <QHash>
-#include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
-class QSettings;
-
-// Values of some sections as they were when read, all in one pass.
+// Values of some sections as they were when read, all in one pass. Sections and keys are compared
+// without regard to case, as the store compares them.
 class StoreValues {
 public:
     std::optional<QString> value(const QString& section, const QString& key) const;
@@ -27,32 +27,50 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// The per-user settings store: sections of keys, one text value per key, all under the
-// application "Orvanta1_0". Writes of one event-loop turn reach the disk together, in one
-// atomic rewrite of the file, before the program waits for the user again.
-class SettingsStore : public QObject {
-    Q_OBJECT
+// One stored value with its section and key as first written.
+struct StoredValue {
+    QString section;
+    QString key;
+    QString value;
+    bool operator==(const StoredValue&) const = default;
+};
 
+// The per-user settings store: sections of keys, one text value per key, all under the application
+// "Orvanta1_0". On Linux and macOS an SQLite database; on Windows the registry key where the program's
+// data has always lived. A change outside a Transaction is a transaction of its own; every
+// transaction reaches the disk whole, with a full sync, or not at all.
+class SettingsStore {
 public:
     static constexpr const char* kApplication = "Orvanta1_0";
 
     enum class OpenState {
-        Ok,        // read as it is (or not there yet)
-        Damaged,   // could not be read completely; a copy was kept aside, see damagedCopyPath()
-        Unreadable // could not be read at all; the store refuses every change
+        Ok,        // opened as it is (or there is nothing yet)
+        Damaged,   // not usable; a copy was kept aside (damagedCopyPath()) and the store starts empty
+        Unreadable // could not be read at all; the store refuses every change and the file stays as it is
     };
 
-    // Opens the store kept in the given file (created at the first write); on Windows a path
+    // Opens the store kept in the given file, which is made at the first change; on Windows a path
     // beginning "HKEY_" names a key of the registry instead.
-    explicit SettingsStore(const QString& filePath, QObject* parent = nullptr);
-    ~SettingsStore() override;
+    explicit SettingsStore(const QString& path);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Where the store lives for this user on this platform.
     static QString defaultFilePath();
+    // Where the program kept its settings before it had a database.
+    static QString earlierSettingsFilePath();
 
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_path; }
     OpenState openState() const { return m_openState; }
     QString damagedCopyPath() const { return m_damagedCopyPath; }
+    // Why the store was found damaged, for the user.
+    QString damage() const { return m_damage; }
+
+    enum class Import { Nothing, Imported, Failed };
+    // Takes over a settings file of the earlier form, whole, when no database exists yet, and then
+    // renames it with ".imported" added. Failed leaves the file as it was; lastError() says why.
+    Import importEarlierSettings(const QString& iniPath);
 
     QString getSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     bool saveSetting(const QString& section, const QString& key, const QString& value);
@@ -68,36 +86,51 @@ public:
     bool save(const Setting& setting, const QString& value) { return saveSetting(setting.section, setting.key, value); }
     // Every value of the given sections, in one pass.
     StoreValues readSections(const QStringList& sections) const;
+    // Everything stored, in one pass: sections in the order of their names, keys likewise, without
+    // regard to case.
+    QList<StoredValue> readAll() const;
     // Notes that the stored data changed ("Startup" / "Signature").
     bool markSettingsSaved();
-    // Why the last change could not be stored, for the user.
-    QString lastError() const { return m_lastError; }
+    // Overwrites, wherever the store may still hold them, the values that changes have replaced or
+    // deleted: after a secret was replaced, or everything was deleted.
+    void eraseOverwritten();
     // How many reads the store has answered; each readSections() counts once.
     int readCount() const { return m_reads; }
 
-    // Writes what is pending now. False when the file could not be written; writeFailed() has then
-    // been sent once for this run of failures, and the changes stay pending for the next attempt.
-    bool flush();
+    // Why the last change could not be stored, for the user.
+    QString lastError() const { return m_lastError; }
 
-Q_SIGNALS:
-    // A change could not be written; the text says where and why, for the user.
-    void writeFailed(const QString& reason);
+    // Lets go of the file; later reads find nothing and later changes are refused.
+    void close();
+
+    // The changes made while it exists reach the disk together at commit(), or none of them does.
+    class Transaction {
+    public:
+        explicit Transaction(SettingsStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // False, with nothing of the transaction stored, when a change or the commit failed.
+        bool commit();
+
+    private:
+        SettingsStore& m_store;
+        bool m_done = false;
+    };
+
+    class Backend;
 
 private:
-    void open();
-    void scheduleFlush();
-    bool refuseWhileUnreadable();
-    void createPrivateFile();
-    bool isRegistry() const;
-    std::unique_ptr<QSettings> makeSettings() const;
+    bool write(const std::function<bool(Backend&)>& change);
+    void fail(const QString& error) const;
 
-    QString m_filePath;
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    std::unique_ptr<Backend> m_backend;
     OpenState m_openState = OpenState::Ok;
     QString m_damagedCopyPath;
-    bool m_flushScheduled = false;
-    bool m_failing = false;
-    bool m_fileReady = false;
+    QString m_damage;
+    int m_transactionDepth = 0;
+    bool m_transactionFailed = false;
     mutable int m_reads = 0;
-    QString m_lastError;
+    mutable QString m_lastError;
 };

@@ -7,7 +7,7 @@
 
 void ProcessEnder::endProgram()
 {
-    m_store.flush();
+    m_store.close();
     std::fflush(nullptr);
     std::_Exit(0);
 }

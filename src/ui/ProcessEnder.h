@@ -4,7 +4,8 @@
 
 class SettingsStore;
 
-// Writes what the store still holds, then ends the process without unwinding anything.
+// Lets the store go of its file (every change is on disk already), then ends the process without
+// unwinding anything.
 class ProcessEnder : public ProgramEnder {
 public:
     explicit ProcessEnder(SettingsStore& store) : m_store(store) {}

@@ -9,15 +9,15 @@
 namespace StoreAlerts {
 
 namespace {
+
 const QString kTitle = QStringLiteral("Orvanta");
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("StoreAlerts", text);
 }
 
-void watch(SettingsStore& store, Dialogs& dialogs, QObject* context)
-{
-    QObject::connect(&store, &SettingsStore::writeFailed, context, [&dialogs](const QString& reason) {
-        dialogs.message(reason, kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
-    });
-}
+} // namespace
 
 void reportNotStored(const SettingsStore& store, Dialogs& dialogs)
 {
@@ -31,23 +31,32 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
     case SettingsStore::OpenState::Ok:
         return true;
     case SettingsStore::OpenState::Damaged:
-        dialogs.message(QCoreApplication::translate(
-                            "StoreAlerts", "The settings file\n%1\nis damaged and could only be read in part.\n\n"
-                                           "A copy of it as it was has been kept as\n%2\n\n"
-                                           "Orvanta goes on with what could be read.")
-                            .arg(file, QDir::toNativeSeparators(store.damagedCopyPath())),
+        dialogs.message(tr("Orvanta's data file\n%1\nis damaged and cannot be used. %2\n\n"
+                           "A copy of it as it was has been kept as\n%3\n\n"
+                           "Orvanta starts again with nothing stored.")
+                            .arg(file, store.damage(), QDir::toNativeSeparators(store.damagedCopyPath())),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         return true;
     case SettingsStore::OpenState::Unreadable:
-        dialogs.message(QCoreApplication::translate("StoreAlerts",
-                                                    "The settings file\n%1\ncould not be read.\n\n"
-                                                    "Orvanta leaves it untouched and ends now. Check that you may "
-                                                    "read and write it, then start Orvanta again.")
+        dialogs.message(tr("Orvanta's data file\n%1\ncould not be read.\n\n"
+                           "Orvanta leaves it untouched and ends now. Check that you may read and write it, then "
+                           "start Orvanta again.")
                             .arg(file),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         return false;
     }
     return true;
+}
+
+bool importEarlierSettings(SettingsStore& store, const QString& iniPath, Dialogs& dialogs)
+{
+    if (store.importEarlierSettings(iniPath) != SettingsStore::Import::Failed)
+        return true;
+    dialogs.message(tr("Orvanta could not take over its settings from\n%1\n\n%2\n\n"
+                       "The file is left as it was; Orvanta tries again at its next start.")
+                        .arg(QDir::toNativeSeparators(iniPath), store.lastError()),
+                    kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    return false;
 }
 
 } // namespace StoreAlerts

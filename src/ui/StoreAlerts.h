@@ -1,19 +1,20 @@
 #pragma once
 
 class Dialogs;
-class QObject;
+class QString;
 class SettingsStore;
 
 namespace StoreAlerts {
 
-// Tells the user, in a message box, each time the store cannot write its file.
-void watch(SettingsStore& store, Dialogs& dialogs, QObject* context);
-
 // Tells the user that a change was not stored, and why.
 void reportNotStored(const SettingsStore& store, Dialogs& dialogs);
 
-// Tells the user how the store file was found when it was opened. False when it could not be
-// read at all: the program must not go on with it.
+// Tells the user how the store was found when it was opened. False when it could not be read at
+// all: the program must not go on with it.
 bool reportOpening(const SettingsStore& store, Dialogs& dialogs);
+
+// Takes over the settings file of the earlier form, if there is one to take over. False, after
+// telling the user, when it could not be taken over: the program must not go on without it.
+bool importEarlierSettings(SettingsStore& store, const QString& iniPath, Dialogs& dialogs);
 
 } // namespace StoreAlerts

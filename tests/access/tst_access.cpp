@@ -97,6 +97,7 @@ private Q_SLOTS:
     void accessCodeApproved();
     void newCodeRegistered_data();
     void newCodeRegistered();
+    void newCodeThatCannotBeStoredIsToldNotRegistered();
 
     // Login.
     void wrongCodesKeepTheGateOpen();
@@ -220,7 +221,6 @@ void TestAccess::secondInstanceIsRefused()
              (QList<Box>{{QStringLiteral("Cannot load program again."),
                           QStringLiteral("Orvanta Application Already Running"), Buttons::Ok, Icon::Exclamation}}));
     QVERIFY(!start.mainWindow);
-    rig.store->flush();
     QCOMPARE(rig.contents(), before);
 }
 
@@ -268,7 +268,6 @@ void TestAccess::firstStartDeclinedEndsWithNothingWritten()
     QCOMPARE(rig.dialogs.windows, QStringList());
     QCOMPARE(start.gate.windowTitle(), QStringLiteral(" Orvanta: Enter New Access-Code"));
     QCOMPARE(start.gate.outerWidthTwips(), 4245);
-    rig.store->flush();
     QVERIFY(!rig.fileExists());
 }
 
@@ -313,7 +312,6 @@ void TestAccess::newCodeLayoutClosedEndsWithNothingWritten()
     QVERIFY(rig.dialogs.scriptDone());
     QCOMPARE(codeBox(start.gate)->text(), QString());
     QCOMPARE(confirmBox(start.gate)->text(), QString());
-    rig.store->flush();
     QVERIFY(!rig.fileExists());
 }
 
@@ -370,7 +368,6 @@ void TestAccess::newCodeRefused()
             } else if (boxes.first() == kInvalid) {
                 QCOMPARE(gate.focusWidget(), codeBox(gate));
             }
-            rig.store->flush();
             QVERIFY(!rig.fileExists());
         }();
         QTest::keyClick(&gate, Qt::Key_Escape);
@@ -379,7 +376,6 @@ void TestAccess::newCodeRefused()
     QVERIFY(!start.gate.load());
     QCOMPARE(rig.ender.calls, 1);
     QVERIFY(rig.dialogs.scriptDone());
-    rig.store->flush();
     QVERIFY(!rig.fileExists());
 }
 
@@ -436,7 +432,6 @@ void TestAccess::newCodeRegistered()
         QCOMPARE(confirmBox(start.gate)->text(), QString());
         QVERIFY(!start.mainWindow);
     }
-    rig.store->flush();
     const QString stored = rig.onDisk(kStartup, kUserId);
     QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
     QVERIFY(AccessCode::verifyHash(stored, code));
@@ -458,6 +453,36 @@ void TestAccess::newCodeRegistered()
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QVERIFY(next.mainWindow);
     QVERIFY(next.mainWindow->isVisible());
+}
+
+void TestAccess::newCodeThatCannotBeStoredIsToldNotRegistered()
+{
+    TestRig rig;
+    // Nobody, root included, can make a folder under a regular file.
+    const QString blocker = rig.dir.filePath("data");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    rig.store = std::make_unique<SettingsStore>(blocker + "/Orvanta1_0.db");
+    StartUp start(rig);
+    rig.dialogs.answer(Answer::Yes).onWindow([&](QDialog& gate) {
+        QTest::keyClicks(codeBox(gate), kCode);
+        QTest::keyClicks(confirmBox(gate), kCode);
+        rig.dialogs.answer(Answer::Ok);
+        QTest::mouseClick(okButton(gate), Qt::LeftButton);
+        [&] {
+            QCOMPARE(rig.dialogs.boxes.size(), 2);
+            QVERIFY2(rig.dialogs.boxes[1].text.startsWith("Orvanta could not store this change in its data file\n" +
+                                                           blocker + "/Orvanta1_0.db\n\nThe folder could not be made: "),
+                     qPrintable(rig.dialogs.boxes[1].text));
+            QCOMPARE(rig.dialogs.boxes[1].title, QStringLiteral("Orvanta"));
+            QCOMPARE(codeBox(gate)->text(), kCode); // the gate stays, for another try
+        }();
+        QTest::keyClick(&gate, Qt::Key_Escape);
+        return 0;
+    });
+    QVERIFY(!start.gate.load());
+    QVERIFY(rig.dialogs.scriptDone());
+    QVERIFY(!rig.dialogs.boxes.contains(kRegistered));
+    QCOMPARE(rig.ender.calls, 1);
 }
 
 // ---- Login ----
@@ -487,7 +512,6 @@ void TestAccess::wrongCodesKeepTheGateOpen()
         QCOMPARE(codeBox(gate)->selectionLength(), attempt.size());
     }
     QVERIFY(!start.mainWindow);
-    rig.store->flush();
     QCOMPARE(rig.contents(), before);
 }
 
@@ -552,7 +576,6 @@ void TestAccess::closingTheLoginEndsTheProgram()
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QCOMPARE(codeBox(start.gate)->text(), QString());
     QVERIFY(!start.mainWindow);
-    rig.store->flush();
     QCOMPARE(rig.contents(), before);
 }
 
@@ -571,7 +594,6 @@ void TestAccess::earlierScrambledCodeLogsInAndBecomesAHash()
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QVERIFY(start.mainWindow && start.mainWindow->isVisible());
 
-    rig.store->flush();
     const QString stored = rig.onDisk(kStartup, kUserId);
     QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
     QVERIFY(AccessCode::verifyHash(stored, kCode));
@@ -605,7 +627,6 @@ void TestAccess::earlierScrambledCodeRefused()
     QVERIFY(start.gate.isVisible());
     QCOMPARE(codeBox(start.gate)->selectionLength(), typed.size());
     QVERIFY(!start.mainWindow);
-    rig.store->flush();
     QCOMPARE(rig.contents(), before);
 }
 
@@ -643,7 +664,6 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify()
     QCOMPARE(rig.dialogs.boxes, boxes);
     QVERIFY(start.gate.isVisible());
     QVERIFY(!start.mainWindow);
-    rig.store->flush();
     QCOMPARE(rig.onDisk(kStartup, kUserId), stored);
 }
 

@@ -154,7 +154,6 @@ public:
 
     QString fileNow()
     {
-        rig.store->flush();
         return rig.contents();
     }
 
@@ -189,6 +188,8 @@ private Q_SLOTS:
     void deleteAllAccepted();
     void resetAtTheLogin_data();
     void resetAtTheLogin();
+    void changesThatCannotBeStoredAreToldNotDone_data();
+    void changesThatCannotBeStoredAreToldNotDone();
 
 private:
     QString m_hash;
@@ -320,7 +321,6 @@ void TestGuarded::changeAccessCode()
     QCOMPARE(f.seen, seenFor(AtGate(atGate)));
     QCOMPARE(f.rig.ender.calls, removed ? 1 : 0);
     if (removed) {
-        f.rig.store->flush();
         QCOMPARE(f.rig.onDisk(kStartup, kUserId), QString());
         QCOMPARE(f.rig.onDisk(kStartup, QStringLiteral("Signature")), QStringLiteral("SettingsSaved"));
         QCOMPARE(f.rig.onDisk(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name")), QStringLiteral("Work"));
@@ -459,7 +459,6 @@ void TestGuarded::resetAtTheLogin()
     QVERIFY(rig.dialogs.scriptDone());
     QCOMPARE(rig.dialogs.boxes, (deleted ? QList<Box>{kDeleteWarning, kAllDeleted} : QList<Box>{kDeleteWarning}));
     QVERIFY(!mainWindowLoaded);
-    rig.store->flush();
     if (deleted) {
         QCOMPARE(rig.contents(), QString());
     } else {
@@ -468,6 +467,44 @@ void TestGuarded::resetAtTheLogin()
         QCOMPARE(gate.outerHeightTwips(), AccessGate::kLoginHeight);
         QCOMPARE(rig.contents(), before);
     }
+}
+
+void TestGuarded::changesThatCannotBeStoredAreToldNotDone_data()
+{
+    QTest::addColumn<bool>("deleteAll"); // or change the code
+    QTest::newRow("change of the access code") << false;
+    QTest::newRow("deleting all information") << true;
+}
+
+void TestGuarded::changesThatCannotBeStoredAreToldNotDone()
+{
+    QFETCH(bool, deleteAll);
+    Fixture f(m_hash);
+    ScriptedDialogs& dialogs = f.rig.dialogs;
+    if (!deleteAll)
+        dialogs.answer(Answer::Yes);
+    f.atGate(AtGate::RightCode);
+    if (deleteAll)
+        dialogs.answer(Answer::Yes).typeFromPrompt(reply(Reply::Number));
+    dialogs.answer(Answer::Ok); // the failure
+    {
+        // Another process writes to the store the whole time.
+        const auto writer = f.rig.holdWriteLock();
+        QVERIFY(writer->holds());
+        if (deleteAll)
+            f.actions().verifyAccessForDeleteAll();
+        else
+            f.actions().changeAccessCode();
+    }
+    QVERIFY(dialogs.scriptDone());
+    const Box failure{QStringLiteral("Orvanta could not store this change in its data file\n") + f.rig.storePath +
+                          QStringLiteral("\n\nThe file could not be written: database is locked\n\nNothing of the "
+                                         "change was stored."),
+                      QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
+    QCOMPARE(dialogs.boxes.last(), failure);
+    QVERIFY(!dialogs.boxes.contains(kCodeReset) && !dialogs.boxes.contains(kAllDeleted));
+    QCOMPARE(f.rig.ender.calls, 0); // the program goes on
+    QCOMPARE(f.fileNow(), f.before);
 }
 
 QTEST_MAIN(TestGuarded)

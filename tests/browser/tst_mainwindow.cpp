@@ -319,6 +319,7 @@ void TestMainWindow::defaultCabinetAtStart_data()
     QTest::newRow("-1: out of range") << "-1" << 1;
     QTest::newRow("not a number") << "two" << 0;
     QTest::newRow("not a whole number") << "1.5" << 0;
+    QTest::newRow("beyond an int") << "2147483648" << 0;
 }
 
 void TestMainWindow::defaultCabinetAtStart()
@@ -366,6 +367,8 @@ void TestMainWindow::storedPosition_data()
                                       << "-99999" << false;
     QTest::newRow("not a number") << "left"
                                   << "top" << false;
+    QTest::newRow("beyond any screen's coordinates") << "32212254000"
+                                                     << "-32212254000" << false;
 }
 
 void TestMainWindow::storedPosition()

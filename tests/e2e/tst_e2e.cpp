@@ -1,5 +1,7 @@
-// Starts the real orvanta binary in an Xvfb display with its own config folder, walks the first
-// start, a login and the main window with xdotool, and checks the store file and a screenshot.
+// Starts the real orvanta binary in an Xvfb display with its own folders, walks the first start, a
+// login and the main window with xdotool, and checks the store and a screenshot.
+#include "store/SettingsStore.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +110,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QProcess> start();
+    QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
+    // Everything stored, one "section/key=value" line each, as another process reads it.
     QString storeText() const;
 
     QTemporaryDir m_home;
@@ -118,6 +122,7 @@ void TestEndToEnd::initTestCase()
 {
     QVERIFY(m_home.isValid());
     QVERIFY(QDir(m_home.path()).mkpath("config"));
+    QVERIFY(QDir(m_home.path()).mkpath("data"));
     QVERIFY(QDir(m_home.path()).mkpath("run"));
     QFile::setPermissions(m_home.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -128,6 +133,7 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
     env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     process->setProcessEnvironment(env);
@@ -138,8 +144,11 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
 
 QString TestEndToEnd::storeText() const
 {
-    QFile file(m_home.filePath("config/Orvanta1_0.ini"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QStringList lines;
+    const QList<StoredValue> values = SettingsStore(storePath()).readAll();
+    for (const StoredValue& value : values)
+        lines.append(value.section + '/' + value.key + '=' + value.value);
+    return lines.join('\n');
 }
 
 void TestEndToEnd::firstStartRegistersTheCode()
@@ -163,13 +172,16 @@ void TestEndToEnd::firstStartRegistersTheCode()
     QCOMPARE(orvanta->exitCode(), 0);
 
     const QString text = storeText();
-    QVERIFY2(text.contains("AuthorizedUserID=\"$argon2id$"), qPrintable(text));
+    QVERIFY2(text.contains("Startup/AuthorizedUserID=$argon2id$"), qPrintable(text));
     QVERIFY(!text.contains(kCode));
-    QVERIFY(text.contains("Signature=SettingsSaved"));
-    for (const char* section : {"[Cabinet0]", "[Cabinet1]", "[Cabinet2]"})
-        QVERIFY(text.contains(section));
-    QCOMPARE(QFile::permissions(m_home.filePath("config/Orvanta1_0.ini")),
+    QVERIFY(text.contains("Startup/Signature=SettingsSaved"));
+    for (const char* temp : {"Cabinet0/Temp=", "Cabinet1/Temp=", "Cabinet2/Temp="})
+        QVERIFY(text.contains(temp));
+    QCOMPARE(QFile::permissions(storePath()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QFile::permissions(m_home.filePath("data/Orvanta1_0")),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 void TestEndToEnd::loginShowsTheMainWindow()

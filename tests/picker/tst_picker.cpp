@@ -94,7 +94,6 @@ struct Desk {
 
     QString onDisk(const QString& section, const QString& key)
     {
-        rig.store->flush();
         return rig.onDisk(section, key);
     }
 

@@ -2,10 +2,52 @@
 
 #include "store/Layout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
+#include <QProcess>
+#include <QSettings>
 #include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The bytes of a database of ours holding a few values, closed cleanly.
+QByteArray goodDatabase(const QString& path)
+{
+    {
+        SettingsStore store(path);
+        store.saveSetting("Startup", "AuthorizedUserID", "$argon2id$hash");
+        store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
+        for (int s = 1; s <= 16; ++s)
+            store.saveSetting("Cabinet0Shelves", QStringLiteral("Shelf%1Name").arg(s), QString(30, 'x'));
+    }
+    return readFile(path);
+}
+
+// Runs the store driver and returns what it printed.
+QStringList drive(const QStringList& arguments)
+{
+    QProcess driver;
+    driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), arguments);
+    if (!driver.waitForFinished(60000))
+        return {QStringLiteral("did not finish")};
+    return QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -19,10 +61,16 @@ private Q_SLOTS:
     void emptyValueIsNotAMissingKey();
     void deletingASectionLeavesTheOthers();
     void deletingTheSubtreeReadsAsDefaults();
-    void oneTurnOfWritesReachesTheDiskBeforeTheNextEvent();
-    void fileIsReadableByItsOwnerOnly();
-    void unwritableStoreIsReportedOnceAndKeepsTheChanges();
+    void sectionsAndKeysIgnoreCase();
+    void transactionReachesTheDiskWhole();
+    void transactionThatFailsHalfWayLeavesTheStoreAsBefore();
+    void filesAreTheirOwnersOnly();
+    void changeWhileAnotherProcessWritesIsRefused();
+    void unwritableStoreRefusesEachChangeAndSaysWhy();
+    void damagedFileIsKeptAsideBeforeAnythingIsWritten_data();
     void damagedFileIsKeptAsideBeforeAnythingIsWritten();
+    void unreadableFileIsLeftAlone();
+    void earlierSettingsFileIsImportedOnce();
     void markSettingsSavedWritesTheSignature();
     void storedValuesReadAsTheirForm_data();
     void storedValuesReadAsTheirForm();
@@ -114,7 +162,6 @@ void TestStore::deletingASectionLeavesTheOthers()
     rig.put("Cabinet1Shelves", "Temp", "");
     rig.put("Cabinet0Shelves", "Shelf2Name", "Kept");
     QVERIFY(rig.store->deleteSetting("Cabinet1Shelves"));
-    rig.store->flush();
     QVERIFY(!rig.sectionOnDisk("Cabinet1Shelves"));
     QCOMPARE(rig.store->getSetting("Cabinet1Shelves", "Shelf2Name", "..."), QString("..."));
     QCOMPARE(rig.onDisk("Cabinet0Shelves", "Shelf2Name"), QString("Kept"));
@@ -127,87 +174,253 @@ void TestStore::deletingTheSubtreeReadsAsDefaults()
     rig.put("CabinetNames", "Cabinet3Name", "Archive");
     rig.put("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path", "/srv");
     QVERIFY(rig.store->deleteAll());
-    rig.store->flush();
     QCOMPARE(rig.store->getSetting("Startup", "AuthorizedUserID"), QString());
     QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet3Name"), QString());
-    QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QString("<missing>"));
-    QCOMPARE(rig.onDisk("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path"), QString("<missing>"));
+    QCOMPARE(rig.contents(), QString());
+    // Deleted values are overwritten, not left in the file's free space.
+    QVERIFY(!rig.fileBytes().contains("Archive"));
 }
 
-void TestStore::oneTurnOfWritesReachesTheDiskBeforeTheNextEvent()
+void TestStore::sectionsAndKeysIgnoreCase()
 {
     StoreRig rig;
-    for (int l = 1; l <= 16; ++l)
-        rig.store->saveSetting("Cabinet0Shelf1Locations", Layout::locationTitle(0, 1, l).key, QString::number(l));
-    QVERIFY(!rig.fileBytes().contains("Title")); // nothing written in the middle of the action
-    QCoreApplication::processEvents();
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(rig.store->getSetting("cabinetnames", "CABINET1NAME"), QStringLiteral("Home"));
+    rig.put("CABINETNAMES", "cabinet1name", "House");
+    QCOMPARE(rig.contents(), QStringLiteral("CabinetNames/Cabinet1Name=House"));
+    QCOMPARE(rig.store->readSections({"cabinetNAMES"}).value("CabinetNames", "Cabinet1Name"),
+             std::optional<QString>("House"));
+    QVERIFY(rig.store->deleteSetting("cabinetnames"));
+    QCOMPARE(rig.contents(), QString());
+}
+
+void TestStore::transactionReachesTheDiskWhole()
+{
+    StoreRig rig;
+    rig.put("Startup", "Signature", "before");
+    {
+        SettingsStore::Transaction transaction(*rig.store);
+        for (int l = 1; l <= 16; ++l)
+            QVERIFY(rig.store->save(Layout::locationTitle(0, 1, l), QString::number(l)));
+        QVERIFY(rig.store->markSettingsSaved());
+        // Another process sees nothing of it until the commit.
+        QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title"), QString("<missing>"));
+        QCOMPARE(rig.onDisk("Startup", "Signature"), QString("before"));
+        QVERIFY(transaction.commit());
+    }
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location16Title"), QString("16"));
     QCOMPARE(rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title"), QString("1"));
+    QCOMPARE(rig.onDisk("Startup", "Signature"), QString("SettingsSaved"));
+
+    // Left without a commit, a transaction stores nothing.
+    {
+        SettingsStore::Transaction transaction(*rig.store);
+        rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Never");
+    }
+    QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QString("<missing>"));
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QString());
 }
 
-void TestStore::fileIsReadableByItsOwnerOnly()
+void TestStore::transactionThatFailsHalfWayLeavesTheStoreAsBefore()
 {
     StoreRig rig;
-    rig.store->saveSetting("Startup", "AuthorizedUserID", "secret-hash");
-    QCoreApplication::processEvents(); // as in the program: written at the end of the turn
-    QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QStringLiteral("secret-hash"));
-    QCOMPARE(QFileInfo(rig.storePath).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    rig.put("Cabinet0Shelves", "Shelf1Name", "First");
+    const QString before = rig.contents();
+    rig.store.reset();
+    // A process allowed to write files only this large: the disk runs full in the middle of
+    // writing a large change.
+    const QStringList said = drive({"limited", rig.storePath, "65536"});
+    QCOMPARE(said.value(0), QStringLiteral("failed"));
+    QVERIFY2(said.value(1).contains(rig.storePath), qPrintable(said.join('\n')));
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), SettingsStore::OpenState::Ok);
+    QCOMPARE(rig.contents(), before);
+    QCOMPARE(rig.store->getSetting("Cabinet0Shelves", "Shelf1Name"), QStringLiteral("First"));
 }
 
-void TestStore::unwritableStoreIsReportedOnceAndKeepsTheChanges()
+void TestStore::filesAreTheirOwnersOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Orvanta1_0");
+    const QString path = folder + "/Orvanta1_0.db";
+    SettingsStore store(path);
+    QVERIFY(!QFileInfo::exists(folder)); // reading makes nothing
+    QVERIFY(store.saveSetting("Startup", "AuthorizedUserID", "secret-hash"));
+    const auto ownerOnly = [](const QString& file) {
+        return QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    QCOMPARE(ownerOnly(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(ownerOnly(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Nothing beside them.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void TestStore::changeWhileAnotherProcessWritesIsRefused()
+{
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    {
+        const auto writer = rig.holdWriteLock();
+        QVERIFY(writer->holds());
+        QVERIFY(!rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Other"));
+        QVERIFY2(rig.store->lastError().contains("database is locked"), qPrintable(rig.store->lastError()));
+    }
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Other"));
+}
+
+void TestStore::unwritableStoreRefusesEachChangeAndSaysWhy()
 {
     QTemporaryDir dir;
     // Root may write anywhere, but nobody can make a folder under a regular file.
-    const QString blocker = dir.filePath("config");
-    QFile file(blocker);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QString path = blocker + "/Orvanta1_0.ini";
+    const QString blocker = dir.filePath("data");
+    writeFile(blocker, "");
+    const QString path = blocker + "/Orvanta1_0.db";
     SettingsStore store(path);
-    QSignalSpy failures(&store, &SettingsStore::writeFailed);
 
-    store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
-    QVERIFY(!store.flush());
-    store.saveSetting("CabinetNames", "Cabinet2Name", "Work");
-    QVERIFY(!store.flush());
-    QCOMPARE(failures.count(), 1);
-    QVERIFY(failures.at(0).at(0).toString().contains(path));
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
+    QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Home"));
+    QVERIFY2(store.lastError().contains(path), qPrintable(store.lastError()));
+    QVERIFY2(store.lastError().contains("Nothing of the change was stored."), qPrintable(store.lastError()));
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString());
+    {
+        SettingsStore::Transaction transaction(store);
+        store.saveSetting("CabinetNames", "Cabinet2Name", "Work");
+        QVERIFY(!transaction.commit());
+    }
 
-    // Once the folder can be made, what was kept reaches the disk.
+    // Once the folder can be made, changes are stored again.
     QVERIFY(QFile::remove(blocker));
-    QVERIFY(store.flush());
-    QFile onDisk(path);
-    QVERIFY(onDisk.open(QIODevice::ReadOnly));
-    const QByteArray text = onDisk.readAll();
-    QVERIFY2(text.contains("Cabinet1Name=Home") && text.contains("Cabinet2Name=Work"), text.constData());
+    QVERIFY(store.saveSetting("CabinetNames", "Cabinet2Name", "Work"));
+    QCOMPARE(SettingsStore(path).getSetting("CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
+}
+
+void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QByteArray>("damaged"); // the file's bytes; "<ours>" marks where a good database goes
+    QTest::addColumn<QString>("damage");
+    const QByteArray ours("<ours>");
+    const QString notADatabase = QStringLiteral("It is not a database.");
+    const QString integrity = QStringLiteral("Its integrity check failed.");
+    const QString size = QStringLiteral("Its size does not match its contents.");
+    const QString foreign = QStringLiteral("It does not hold Orvanta's data.");
+    QTest::newRow("a settings file of text") << QByteArray("[Startup]\nAuthorizedUserID=abc\n") << notADatabase;
+    QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe[\0S\0t\0a\0r\0t\0u\0p\0]\0", 20) << notADatabase;
+    QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << notADatabase;
+    QTest::newRow("a byte-order mark in front") << QByteArray("\xef\xbb\xbf") + ours << notADatabase;
+    QTest::newRow("garbage in front") << QByteArray("garbage") + ours << notADatabase;
+    QTest::newRow("garbage appended") << ours + QByteArray("garbage") << size;
+    QTest::newRow("a page of garbage appended") << ours + QByteArray(4096, 'x') << size;
+    QTest::newRow("cut in half") << QByteArray("<half>") << integrity;
+    QTest::newRow("cut inside the header") << QByteArray("<50>") << integrity;
+    QTest::newRow("a table page overwritten") << QByteArray("<page2>") << integrity;
+    QTest::newRow("another program's database") << QByteArray("<foreign>") << foreign;
+    QTest::newRow("ours with another application id") << QByteArray("<other id>") << foreign;
 }
 
 void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
 {
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, damage);
     QTemporaryDir dir;
-    const QString path = dir.filePath("Orvanta1_0.ini");
-    const QByteArray damaged = "[Startup\nAuthorizedUserID=abc\n[CabinetNames]\nCabinet1Name=Home\n";
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
+    const QString path = dir.filePath("Orvanta1_0.db");
+    const QByteArray good = goodDatabase(path);
+    QVERIFY(good.size() > 4096);
+    if (damaged.contains("<ours>")) {
+        damaged.replace("<ours>", good);
+    } else if (damaged == "<half>") {
+        damaged = good.left(good.size() / 2);
+    } else if (damaged == "<50>") {
+        damaged = good.left(50);
+    } else if (damaged == "<page2>") {
+        damaged = good;
+        damaged.replace(4096, 4096, QByteArray(4096, '\xff'));
+    } else if (damaged == "<foreign>" || damaged == "<other id>") {
+        const bool foreign = damaged == "<foreign>";
+        if (foreign)
+            QFile::remove(path);
+        QVERIFY(StoreRig::runSql(path, foreign ? "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"
+                                               : "PRAGMA application_id = 7;"));
+        damaged = readFile(path);
     }
+    writeFile(path, damaged);
+
     SettingsStore store(path);
     QCOMPARE(store.openState(), SettingsStore::OpenState::Damaged);
+    QCOMPARE(store.damage(), damage);
     QVERIFY(store.damagedCopyPath().startsWith(path + ".damaged-"));
-    QFile copy(store.damagedCopyPath());
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), damaged);
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString("Home"));
+    // The copy is the damaged file as it was, byte for byte, and its owner's only.
+    QCOMPARE(readFile(store.damagedCopyPath()), damaged);
+    QCOMPARE(QFileInfo(store.damagedCopyPath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The store starts empty, and a change makes a good database again.
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(store.saveSetting("CabinetNames", "Cabinet1Name", "Fresh"));
+    QCOMPARE(SettingsStore(path).openState(), SettingsStore::OpenState::Ok);
+}
+
+void TestStore::unreadableFileIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Orvanta1_0.db");
+    QVERIFY(QDir().mkpath(path)); // a folder where the file belongs
+    SettingsStore store(path);
+    QCOMPARE(store.openState(), SettingsStore::OpenState::Unreadable);
+    QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Home"));
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Orvanta1_0.db"});
+}
+
+void TestStore::earlierSettingsFileIsImportedOnce()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    const QList<StoredValue> values{
+        {"CabinetNames", "Cabinet1Name", "Home \"quoted\""},
+        {"CabinetNames", "Cabinet2Name", "a;b; c"},
+        {"CabinetNames", "Cabinet3Name", "x=y"},
+        {"Cabinet0Shelves", "Shelf1Name", "[Startup]"},
+        {"Cabinet0Shelves", "Shelf2Name", QString::fromUtf8("Übersicht – Ordner ✓ 日本")},
+        {"Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "C:\\Data\\My Projects\\"},
+        {"Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Title", "one, two"},
+        {"Startup", "AuthorizedUserID", "$argon2id$v=19$m=65536,t=2,p=1$salt$hash"},
+        {"Startup", "BackupPath", ""},
+        {"Cabinet1", "Temp", ""},
+    };
+    {
+        // Written as the earlier program wrote it.
+        QSettings earlier(ini, QSettings::IniFormat);
+        for (const StoredValue& value : values)
+            earlier.setValue(value.section + "/" + value.key, value.value);
+    }
+    const QByteArray iniBytes = readFile(ini);
+    const QString path = dir.filePath("Orvanta1_0/Orvanta1_0.db");
+    {
+        SettingsStore store(path);
+        QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
+    }
+    QVERIFY(!QFileInfo::exists(ini));
+    QCOMPARE(readFile(ini + ".imported"), iniBytes);
+    SettingsStore store(path);
+    for (const StoredValue& value : values)
+        QCOMPARE(store.getSetting(value.section, value.key, "<missing>"), value.value);
+    QCOMPARE(store.readAll().size(), values.size());
+
+    // Once only: a database is there now.
+    writeFile(ini, "[Startup]\nAuthorizedUserID=other\n");
+    QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
+    QVERIFY(QFileInfo::exists(ini));
+    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), values[7].value);
 }
 
 void TestStore::markSettingsSavedWritesTheSignature()
 {
     StoreRig rig;
-    rig.store->markSettingsSaved();
-    QCoreApplication::processEvents();
+    QVERIFY(rig.store->markSettingsSaved());
     QCOMPARE(rig.onDisk("Startup", "Signature"), QString("SettingsSaved"));
 }
 

@@ -1,23 +1,60 @@
 #include "StoreRig.h"
 
 #include <QFile>
-#include <QSettings>
+
+#include <sqlite3.h>
 
 namespace {
 
-// QSettings answers every object on one path from a per-file cache, so each look at the disk
-// reads a copy under a name never used before.
-QString freshCopy(const QTemporaryDir& dir, const QString& storePath)
-{
-    static int counter = 0;
-    const QString copy = dir.filePath(QStringLiteral("ondisk-%1.ini").arg(++counter));
-    QFile::copy(storePath, copy);
-    return copy;
-}
+// A second connection to the database, as another process would open it.
+class Reader {
+public:
+    explicit Reader(const QString& path)
+    {
+        if (!QFile::exists(path))
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_exec(m_db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    }
+    ~Reader() { sqlite3_close(m_db); }
+
+    // Each row of the query's text columns joined by sep; bound parameters in order.
+    QStringList rows(const char* sql, const QStringList& parameters = {}, const QString& sep = QStringLiteral("="))
+    {
+        QStringList result;
+        sqlite3_stmt* statement = nullptr;
+        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return result;
+        QList<QByteArray> texts;
+        for (const QString& parameter : parameters)
+            texts.append(parameter.toUtf8());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            sqlite3_bind_text(statement, static_cast<int>(i + 1), texts[i].constData(),
+                              static_cast<int>(texts[i].size()), SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList columns;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                                 sqlite3_column_bytes(statement, c)));
+            result.append(columns.join(sep));
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 } // namespace
 
-StoreRig::StoreRig() : storePath(dir.filePath(QStringLiteral("Orvanta1_0.ini")))
+StoreRig::StoreRig() : storePath(dir.filePath(QStringLiteral("Orvanta1_0.db")))
 {
     store = std::make_unique<SettingsStore>(storePath);
 }
@@ -25,39 +62,36 @@ StoreRig::StoreRig() : storePath(dir.filePath(QStringLiteral("Orvanta1_0.ini")))
 void StoreRig::put(const QString& section, const QString& key, const QString& value)
 {
     store->saveSetting(section, key, value);
-    store->flush();
 }
 
 QString StoreRig::onDisk(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    QSettings settings(freshCopy(dir, storePath), QSettings::IniFormat);
-    const QVariant value = settings.value(section + QLatin1Char('/') + key);
-    return value.isValid() ? value.toString() : defaultValue;
+    const QStringList found = Reader(storePath).rows("SELECT value FROM settings WHERE section = ?1 AND key = ?2",
+                                                     {section, key});
+    return found.isEmpty() ? defaultValue : found.first();
 }
 
 bool StoreRig::sectionOnDisk(const QString& section) const
 {
-    QSettings settings(freshCopy(dir, storePath), QSettings::IniFormat);
-    return settings.childGroups().contains(section);
+    return !Reader(storePath).rows("SELECT 1 FROM settings WHERE section = ?1 LIMIT 1", {section}).isEmpty();
 }
 
 QString StoreRig::contents() const
 {
-    QSettings settings(freshCopy(dir, storePath), QSettings::IniFormat);
-    QStringList lines;
-    const QStringList keys = settings.allKeys();
-    for (const QString& key : keys)
-        lines.append(key + QLatin1Char('=') + settings.value(key).toString());
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
+    return Reader(storePath)
+        .rows("SELECT section || '/' || key, value FROM settings ORDER BY section, key")
+        .join(QLatin1Char('\n'));
 }
 
 QByteArray StoreRig::fileBytes() const
 {
-    QFile file(storePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    QByteArray bytes;
+    for (const QString& part : {storePath, storePath + QStringLiteral("-wal")}) {
+        QFile file(part);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
 }
 
 bool StoreRig::fileExists() const
@@ -67,7 +101,30 @@ bool StoreRig::fileExists() const
 
 void StoreRig::reopen()
 {
-    store->flush();
     store.reset();
     store = std::make_unique<SettingsStore>(storePath);
+}
+
+StoreRig::Writer::Writer(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        m_holds = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+StoreRig::Writer::~Writer()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+}
+
+bool StoreRig::runSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    const bool done = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                          SQLITE_OK &&
+                      sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
 }

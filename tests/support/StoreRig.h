@@ -11,20 +11,38 @@ class StoreRig {
 public:
     StoreRig();
 
-    // Writes a value through the store and waits until it is on disk.
+    // Writes a value through the store; it is on disk when this returns.
     void put(const QString& section, const QString& key, const QString& value);
     // Reads a value as a fresh process would: from the disk.
     QString onDisk(const QString& section, const QString& key,
                    const QString& defaultValue = QStringLiteral("<missing>")) const;
     bool sectionOnDisk(const QString& section) const;
     // Everything on disk, one "section/key=value" line each in a fixed order: equal texts mean
-    // equal stores.
+    // equal stores. Read through a second connection, as another process would.
     QString contents() const;
-    // The store file's bytes as they are on disk now.
+    // The bytes of the store's files (the database and its log) as they are on disk now.
     QByteArray fileBytes() const;
     bool fileExists() const;
     // Starts over with a new store object on the same file, as a new run of the program would.
     void reopen();
+
+    // Another process writing to the store: while it exists, no change of the store's can begin.
+    class Writer {
+    public:
+        explicit Writer(const QString& path);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        bool holds() const { return m_holds; }
+
+    private:
+        struct sqlite3* m_db = nullptr;
+        bool m_holds = false;
+    };
+    std::unique_ptr<Writer> holdWriteLock() const { return std::make_unique<Writer>(storePath); }
+
+    // Runs SQL on a database file of any kind, as another program would.
+    static bool runSql(const QString& path, const char* sql);
 
     QTemporaryDir dir;
     QString storePath;

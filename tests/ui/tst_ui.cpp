@@ -61,6 +61,7 @@ private Q_SLOTS:
     void launcherStaysQuietWhileTheViewerRuns();
     void storeAlertsTellTheUser();
     void damagedStoreIsToldWithItsCopy();
+    void earlierSettingsThatCannotBeTakenOverAreTold();
 };
 
 void TestUi::twipsConvertAtFifteenPerPixel()
@@ -245,40 +246,63 @@ void TestUi::launcherStaysQuietWhileTheViewerRuns()
 void TestUi::storeAlertsTellTheUser()
 {
     QTemporaryDir dir;
-    const QString blocker = dir.filePath("config");
+    const QString blocker = dir.filePath("data");
     QFile(blocker).open(QIODevice::WriteOnly);
-    SettingsStore store(blocker + "/Orvanta1_0.ini");
+    const QString path = blocker + "/Orvanta1_0.db";
+    SettingsStore store(path);
     ScriptedDialogs dialogs;
-    QObject context;
-    StoreAlerts::watch(store, dialogs, &context);
     QVERIFY(StoreAlerts::reportOpening(store, dialogs));
+    QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     dialogs.answer(Dialogs::Answer::Ok);
-    store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
-    QCoreApplication::processEvents();
+    StoreAlerts::reportNotStored(store, dialogs);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Orvanta"));
     QCOMPARE(dialogs.boxes[0].icon, Dialogs::Icon::Critical);
-    QVERIFY(dialogs.boxes[0].text.startsWith("Orvanta could not save its settings to the file\n" + blocker));
+    QVERIFY2(dialogs.boxes[0].text.startsWith("Orvanta could not store this change in its data file\n" + path +
+                                              "\n\nThe folder could not be made: "),
+             qPrintable(dialogs.boxes[0].text));
+    QVERIFY(dialogs.boxes[0].text.endsWith("\n\nNothing of the change was stored."));
 }
 
 void TestUi::damagedStoreIsToldWithItsCopy()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Orvanta1_0.ini");
+    const QString path = dir.filePath("Orvanta1_0.db");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Startup\nSignature=SettingsSaved\n");
+    file.write("[Startup]\nSignature=SettingsSaved\n");
     file.close();
     SettingsStore store(path);
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::Ok);
     QVERIFY(StoreAlerts::reportOpening(store, dialogs));
     QCOMPARE(dialogs.boxes,
-             (QList<ScriptedDialogs::Box>{{"The settings file\n" + path +
-                                               "\nis damaged and could only be read in part.\n\nA copy of it as it was "
-                                               "has been kept as\n" +
-                                               store.damagedCopyPath() + "\n\nOrvanta goes on with what could be read.",
+             (QList<ScriptedDialogs::Box>{{"Orvanta's data file\n" + path +
+                                               "\nis damaged and cannot be used. It is not a database.\n\nA copy of it "
+                                               "as it was has been kept as\n" +
+                                               store.damagedCopyPath() + "\n\nOrvanta starts again with nothing stored.",
                                            "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
+}
+
+void TestUi::earlierSettingsThatCannotBeTakenOverAreTold()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[CabinetNames]\nCabinet1Name=Home\n");
+    file.close();
+    const QString blocker = dir.filePath("data");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    SettingsStore store(blocker + "/Orvanta1_0.db");
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Ok);
+    QVERIFY(!StoreAlerts::importEarlierSettings(store, ini, dialogs));
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QVERIFY2(dialogs.boxes[0].text.startsWith("Orvanta could not take over its settings from\n" + ini + "\n\n"),
+             qPrintable(dialogs.boxes[0].text));
+    QVERIFY(dialogs.boxes[0].text.endsWith("The file is left as it was; Orvanta tries again at its next start."));
+    QVERIFY(QFile::exists(ini));
 }
 
 QTEST_MAIN(TestUi)

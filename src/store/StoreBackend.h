@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/SettingsStore.h"
+
+// Where the store keeps its values. Changes happen between begin() and commit() or rollback().
+class SettingsStore::Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::optional<QString> value(const QString& section, const QString& key) = 0;
+    virtual void readSections(const QStringList& sections, StoreValues& values) = 0;
+    virtual QList<StoredValue> readAll() = 0;
+
+    virtual bool begin() = 0;
+    virtual bool save(const QString& section, const QString& key, const QString& value) = 0;
+    virtual bool removeSection(const QString& section) = 0;
+    virtual bool removeAll() = 0;
+    virtual bool commit() = 0;
+    virtual void rollback() = 0;
+    // Overwrites what earlier changes replaced or deleted, wherever the backend may still hold it.
+    virtual void eraseOverwritten() {}
+
+    // Why the last change failed, for the user.
+    virtual QString error() const = 0;
+};

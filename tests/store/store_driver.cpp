@@ -1,0 +1,65 @@
+// A process of its own over the store, for the tests that kill it or starve it of disk space.
+//   store_driver actions <file>          runs one action after another, each one transaction of 33
+//                                        changes, printing "committed N" after each, until killed
+//   store_driver limited <file> <bytes>  may write files up to <bytes> only; runs one large
+//                                        transaction and prints "committed" or "failed", then why
+#include "store/SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int actions(const QString& path)
+{
+    SettingsStore store(path);
+    if (store.openState() != SettingsStore::OpenState::Ok)
+        return 3;
+    int action = store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
+    for (;;) {
+        ++action;
+        const QString value = QString::number(action);
+        SettingsStore::Transaction transaction(store);
+        store.saveSetting(QStringLiteral("Crash"), QStringLiteral("Action"), value);
+        for (int key = 1; key <= 32; ++key)
+            store.saveSetting(QStringLiteral("Crash%1").arg(action % 8), QStringLiteral("K%1").arg(key), value);
+        if (!transaction.commit()) {
+            std::printf("failed\n%s\n", qPrintable(store.lastError()));
+            return 1;
+        }
+        std::printf("committed %d\n", action);
+        std::fflush(stdout);
+    }
+}
+
+int limited(const QString& path, rlim_t bytes)
+{
+    // Writing beyond the limit fails as on a full disk, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SettingsStore store(path);
+    SettingsStore::Transaction transaction(store);
+    for (int key = 1; key <= 3000; ++key)
+        store.saveSetting(QStringLiteral("Bulk"), QStringLiteral("K%1").arg(key), QString(100, QLatin1Char('v')));
+    const bool committed = transaction.commit();
+    std::printf("%s\n%s\n", committed ? "committed" : "failed", qPrintable(store.lastError().replace('\n', ' ')));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("actions"))
+        return actions(arguments[2]);
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("limited"))
+        return limited(arguments[2], arguments[3].toULongLong());
+    return 2;
+}

@@ -1,0 +1,68 @@
+#include "store/SettingsStore.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+// A process killed at any moment while it stores one action after another: the store always opens
+// clean and holds the state before or after each action, never part of one.
+// ORVANTA_CRASH_RUNS sets how many kills (default 25).
+class TestCrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedAtAnyMomentLosesNoActionHalfWay();
+};
+
+void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
+{
+    const int runs = qEnvironmentVariableIsSet("ORVANTA_CRASH_RUNS") ? qEnvironmentVariableIntValue("ORVANTA_CRASH_RUNS")
+                                                                      : 25;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("%d kills, seed %u", runs, seed);
+    QRandomGenerator random(seed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Orvanta1_0.db"));
+    int stored = 0; // the last action found whole on disk
+    int killedMidway = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess driver;
+        driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {QStringLiteral("actions"), path});
+        QVERIFY(driver.waitForStarted());
+        QThread::usleep(random.bounded(1000, 60000));
+        driver.kill();
+        QVERIFY(driver.waitForFinished());
+        int printed = stored;
+        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("committed ")))
+                printed = line.mid(10).toInt();
+        }
+
+        SettingsStore store(path);
+        QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
+        const int action = store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
+        // Committed and said so, or committed just before the kill and not yet said.
+        QVERIFY2(action == printed || action == printed + 1,
+                 qPrintable(QStringLiteral("run %1: %2 on disk, %3 said").arg(run).arg(action).arg(printed)));
+        killedMidway += action == printed ? 1 : 0;
+        for (int section = 0; section < 8; ++section) {
+            for (int key = 1; key <= 32; ++key) {
+                const int value = store.getSetting(QStringLiteral("Crash%1").arg(section), QStringLiteral("K%1").arg(key),
+                                                   QStringLiteral("0"))
+                                      .toInt();
+                QVERIFY2(value <= action, qPrintable(QStringLiteral("run %1: a later action's value").arg(run)));
+                if (action > 0 && section == action % 8)
+                    QCOMPARE(value, action); // the last action is there whole
+            }
+        }
+        stored = action;
+    }
+    qInfo("%d actions stored, %d kills before the next commit", stored, killedMidway);
+    QVERIFY(stored > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"
