@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +55,7 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 
 void fill(SettingsStore& store)
 {
+    SettingsStore::Transaction transaction(store);
     for (int c = 0; c < 3; ++c) {
         store.save(Layout::cabinetName(c), QStringLiteral("Cabinet name %1").arg(c));
         for (int s = 1; s <= 16; ++s) {
@@ -75,14 +74,7 @@ void fill(SettingsStore& store)
     store.save(
         Layout::authorizedUserId(),
         QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQAAAAAAAAAAA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"));
-    store.flush();
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat info {};
-    stat(path.toLocal8Bit().constData(), &info);
-    return info.st_ino;
+    transaction.commit();
 }
 
 } // namespace
@@ -91,7 +83,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Orvanta1_0.ini"));
+    const QString path = dir.filePath(QStringLiteral("Orvanta1_0.db"));
     SettingsStore store(path);
     fill(store);
     Selection selection;
@@ -130,30 +122,26 @@ int main(int argc, char* argv[])
         kRuns, [] {},
         [&] {
             store.save(Layout::defaultCabinet(), QString::number(++counter % 3));
-            store.flush();
         });
 
-    int rewrites = 0;
     const double shelf = medianMs(
         kRuns, [] {},
         [&] {
-            const ino_t before = inodeOf(path);
             ++counter;
+            SettingsStore::Transaction transaction(store);
             store.save(Layout::shelfName(1, 5), QString::number(counter));
             for (int l = 1; l <= 16; ++l) {
                 store.save(Layout::locationTitle(1, 5, l), QString::number(counter));
                 store.save(Layout::locationPath(1, 5, l), QString());
             }
-            QCoreApplication::processEvents(); // the end of the action's event-loop turn
-            rewrites += inodeOf(path) != before ? 1 : 0;
+            transaction.commit();
         });
 
     std::printf("store file: %lld bytes, %d keys\n", static_cast<long long>(QFileInfo(path).size()), 3 + 48 + 1536 + 1);
     std::printf("main window construction median %.3f ms\n", construct);
     std::printf("main window load step   median %.3f ms  (goal < 5 ms)\n", load);
     std::printf("shelf click             median %.3f ms\n", click);
-    std::printf("1 write + disk          median %.3f ms\n", single);
-    std::printf("33 writes + disk        median %.3f ms  (%d file replacements in %d actions)\n", shelf, rewrites,
-                kRuns);
+    std::printf("1 write + commit        median %.3f ms\n", single);
+    std::printf("33 writes + commit      median %.3f ms  (one transaction)\n", shelf);
     return 0;
 }
