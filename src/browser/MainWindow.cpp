@@ -2,8 +2,11 @@
 
 #include "access/GuardedActions.h"
 #include "browser/CabinetSelector.h"
+#include "browser/Deleting.h"
+#include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
 #include "browser/Palette.h"
+#include "browser/Renaming.h"
 #include "browser/ShelfColumn.h"
 #include "picker/FolderPicker.h"
 #include "prefs/SettingsWindow.h"
@@ -15,13 +18,16 @@
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
+#include "ui/ProgramEnder.h"
 #include "ui/StoreAlerts.h"
 #include "ui/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +41,9 @@ namespace {
 
 const QString kTitle = QStringLiteral(" Orvanta 1.0");
 const QString kCrLf = QStringLiteral("\r\n");
+
+// How soon after an exit request by Alt+F4 a close request counts as made of the same key press.
+constexpr int kCloseFollowsKeyMs = 1000;
 
 // The outer frame's share of the full height: title bar, menu and borders.
 constexpr int kFrameHeight = MainWindow::kFullHeight - MainWindow::kClientHeight;
@@ -111,6 +120,9 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     buildMenus();
     buildTimers();
     setOuterHeightTwips(kFullHeight);
+    // Key presses reach the window before its controls.
+    qApp->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::sessionEnding);
 }
 
 MainWindow::~MainWindow() = default;
@@ -161,12 +173,16 @@ void MainWindow::buildControls()
     Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
                            m_selector->deleteButton(), settings, help, exit});
     connect(settings, &QPushButton::clicked, this, &MainWindow::showSettingsWindow);
+    connect(help, &QPushButton::clicked, this, &MainWindow::openHelpFile);
+    connect(exit, &QPushButton::clicked, this, &MainWindow::exitAppOnRequest);
     connect(m_selector, &CabinetSelector::cabinetPicked, this, &MainWindow::pickCabinet);
     // Typed text chooses no cabinet: the first one is shown.
     connect(m_selector, &CabinetSelector::textTyped, this, [this] { pickCabinet(0); });
     connect(m_selector, &CabinetSelector::setDefaultRequested, this, &MainWindow::saveSelectedAsDefault);
     connect(m_selector, &CabinetSelector::renameRequested, this,
             [this] { refresh(Renaming(m_services).renameCabinet()); });
+    connect(m_selector, &CabinetSelector::deleteRequested, this,
+            [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
 
     for (auto [name, left, top, color] : {std::tuple{"Label5", 6911, 90, QColor(224, 224, 224)},
                                           std::tuple{"Label2", 6960, 120, QColor(128, 128, 128)}}) {
@@ -214,29 +230,37 @@ void MainWindow::buildMenus()
     connect(deleteAllInfo, &QAction::triggered, this,
             [this] { GuardedActions(m_services, this).verifyAccessForDeleteAll(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
-    addItem(file, "mnuExit", QStringLiteral("E&xit (Alt+F4)"));
+    QAction* exit = addItem(file, "mnuExit", QStringLiteral("E&xit (Alt+F4)"));
+    connect(exit, &QAction::triggered, this, &MainWindow::exitAppOnRequest);
 
     QMenu* cabinet = addMenu(this, "mnuCabinet", QStringLiteral("&Cabinet"));
     QAction* setDefault = addItem(cabinet, "mnuSetDefaultCabinet", QStringLiteral("Set As &Default"));
     QAction* renameCabinet = addItem(cabinet, "mnuRenameCabinet", QStringLiteral("&Rename..."));
-    addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
+    QAction* deleteCabinet = addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
     connect(setDefault, &QAction::triggered, this, &MainWindow::saveSelectedAsDefault);
     connect(renameCabinet, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameCabinet()); });
+    connect(deleteCabinet, &QAction::triggered, this,
+            [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
     QAction* renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
-    addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
+    QAction* deleteShelf = addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
     connect(renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
+    connect(deleteShelf, &QAction::triggered, this, [this] {
+        refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf));
+    });
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));
     QAction* newLocation =
         addItem(m_locationMenu, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
     QAction* renameLocation = addItem(m_locationMenu, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
-    addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
+    QAction* removeLocation = addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
     connect(newLocation, &QAction::triggered, this, &MainWindow::setNewFolderLocation);
     connect(renameLocation, &QAction::triggered, this,
             [this] { refresh(Renaming(m_services).renameFolderLocation()); });
+    connect(removeLocation, &QAction::triggered, this,
+            [this] { refresh(Deleting(m_services, this).removeActiveLocation()); });
 
     QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
     addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
@@ -251,7 +275,8 @@ void MainWindow::buildMenus()
     }
 
     QMenu* help = addMenu(this, "mnuHelp", QStringLiteral("Help"));
-    addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
+    QAction* guide = addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
+    connect(guide, &QAction::triggered, this, &MainWindow::openHelpFile);
 
     for (QMenu* menu : {file, cabinet, m_shelfMenu, settings, help})
         menuBar()->addMenu(menu);
@@ -262,6 +287,7 @@ void MainWindow::buildTimers()
     m_backupCheckTimer = makeTimer(this, "Timer1", 1000);
     connect(m_backupCheckTimer, &QTimer::timeout, this, &MainWindow::backupCheckTick);
     m_endTimer = makeTimer(this, "Timer2", 500);
+    connect(m_endTimer, &QTimer::timeout, this, &MainWindow::endTick);
     m_hideHintsTimer = makeTimer(this, "Timer3", 3000);
     connect(m_hideHintsTimer, &QTimer::timeout, this, &MainWindow::hideHintsTick);
     m_showHintsTimer = makeTimer(this, "Timer4", 100);
@@ -348,15 +374,15 @@ void MainWindow::showSnapshot(const CabinetSnapshot& snapshot)
     m_locations->showTitles(snapshot);
 }
 
-void MainWindow::refresh(Renaming::Refresh refresh)
+void MainWindow::refresh(Refresh refresh)
 {
     switch (refresh) {
-    case Renaming::Refresh::None:
+    case Refresh::None:
         return;
-    case Renaming::Refresh::WindowFromShelf1:
+    case Refresh::WindowFromShelf1:
         m_services.selection.activeShelf = 1;
         break;
-    case Renaming::Refresh::Window:
+    case Refresh::Window:
         break;
     }
     reload();
@@ -493,7 +519,71 @@ void MainWindow::showSettingsWindow()
     m_services.dialogs.exec(window);
 }
 
-// ---- Timers and closing ----
+void MainWindow::openHelpFile()
+{
+    HelpPages(m_services, this, QCoreApplication::applicationDirPath()).openHelpFile();
+}
+
+// ---- Leaving ----
+
+void MainWindow::exitAppOnRequest()
+{
+    m_askingToExit = true;
+    const Dialogs::Answer answer =
+        m_services.dialogs.message(QStringLiteral("Are you sure you want to exit Orvanta?"),
+                                   QStringLiteral("Exit Orvanta 1.0"), Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
+    m_askingToExit = false;
+    if (answer != Dialogs::Answer::Yes)
+        return;
+    if (ExitPreferences::read(m_services.store).saveWindowPosition == 1 &&
+        !ExitPreferences::storeWindowPosition(m_services.store, Twips::fromPixels(x()), Twips::fromPixels(y())))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    setOuterHeightTwips(kCollapsedHeight);
+    m_ending = true;
+    m_endTimer->start();
+}
+
+void MainWindow::sessionEnding()
+{
+    m_services.ender.endProgram();
+}
+
+void MainWindow::endTick()
+{
+    m_endTimer->stop();
+    m_services.ender.endProgram();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))
+        return QMainWindow::eventFilter(watched, event);
+    // One request for each press, however long the keys are held.
+    if (!key->isAutoRepeat()) {
+        exitAppOnRequest();
+        m_sinceExitKey.start();
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The program ends only through its own sequence, never by the window closing.
+    event->ignore();
+#ifndef Q_OS_WIN
+    // A window manager turns Alt+F4 into a close request: that is the exit request, once. One made
+    // of a key press already handled, or while the program asks or is ending, is passed over.
+    if (m_askingToExit || m_ending || (m_sinceExitKey.isValid() && m_sinceExitKey.elapsed() < kCloseFollowsKeyMs))
+        return;
+    exitAppOnRequest();
+#endif
+}
+
+// ---- Timers ----
 
 void MainWindow::backupCheckTick()
 {
@@ -513,10 +603,4 @@ void MainWindow::showHintsTick()
     m_shelfHint->show();
     m_locationHint->show();
     m_showHintsTimer->stop();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    // The program ends only through its own sequences, never by closing this window.
-    event->ignore();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "browser/Renaming.h"
+#include "browser/Refresh.h"
 #include "ui/Services.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class CabinetSelector;
@@ -44,12 +45,22 @@ public:
     int outerHeightTwips() const { return m_outerHeightTwips; }
     void setOuterHeightTwips(int twips);
 
+    // Asks whether to leave; on Yes stores the position if the user wants it kept, collapses to the
+    // top strip, and ends the program half a second later.
+    void exitAppOnRequest();
+    // The session ends (the user logs out): nothing is ever unsaved, so the program ends at once.
+    void sessionEnding();
+
     // Timer ticks; tests call them instead of waiting.
     void backupCheckTick();
+    void endTick();
     void hideHintsTick();
     void showHintsTick();
 
 protected:
+    // Alt+F4 for every control of the window, before the control sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -67,13 +78,19 @@ private:
     void showLocationInTitle(int location);
     void openLocation();
     void reportFolderNotOpened(const QString& path, int error);
-    void refresh(Renaming::Refresh refresh);
+    void refresh(Refresh refresh);
     void setNewFolderLocation();
     void showSettingsWindow();
+    void openHelpFile();
 
     Services m_services;
     bool m_formLoading = false;
     int m_outerHeightTwips = kFullHeight;
+    bool m_askingToExit = false;
+    bool m_ending = false;
+    // Since the last exit request made by Alt+F4: the close the window system makes of the same key
+    // press follows it.
+    QElapsedTimer m_sinceExitKey;
 
     QWidget* m_client = nullptr;
     CabinetSelector* m_selector = nullptr;

@@ -27,7 +27,7 @@ void Renaming::reportNotStored()
     StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
 }
 
-Renaming::Refresh Renaming::renameCabinet()
+Refresh Renaming::renameCabinet()
 {
     CabinetModel model(m_services.store);
     const int c = m_services.selection.activeCabinet;
@@ -56,7 +56,7 @@ Renaming::Refresh Renaming::renameCabinet()
     return Refresh::WindowFromShelf1;
 }
 
-Renaming::Refresh Renaming::renameActiveShelf()
+Refresh Renaming::renameActiveShelf()
 {
     const Selection& selection = m_services.selection;
     QString current = m_services.store.read(Layout::shelfName(selection.activeCabinet, selection.activeShelf));
@@ -88,7 +88,7 @@ bool Renaming::activeShelfIsNamed(Dialogs::Icon icon)
     return false;
 }
 
-Renaming::Refresh Renaming::renameFolderLocation()
+Refresh Renaming::renameFolderLocation()
 {
     const Selection& selection = m_services.selection;
     const int c = selection.activeCabinet;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/Refresh.h"
 #include "ui/Dialogs.h"
 #include "ui/Services.h"
 
@@ -7,12 +8,6 @@
 // the new text, holds it to its rules, stores it. The caller refreshes the window as told.
 class Renaming {
 public:
-    enum class Refresh {
-        None,           // nothing changed and nothing is to be shown anew
-        Window,         // show the window anew
-        WindowFromShelf1 // show the window anew, back on shelf 1
-    };
-
     explicit Renaming(const Services& services) : m_services(services) {}
 
     Refresh renameCabinet();

@@ -108,3 +108,38 @@ bool CabinetModel::saveStartFolder(const QString& folder)
 {
     return change({{Layout::defaultLocation(), folder}});
 }
+
+bool CabinetModel::deleteCabinet(int c)
+{
+    SettingsStore::Transaction transaction(m_store);
+    // Each section is written before it is deleted, so that it exists then, as a registry key must.
+    m_store.save(Layout::cabinetTemp(c), QString());
+    m_store.save(Layout::shelvesTemp(c), QString());
+    m_store.deleteSetting(Layout::cabinetSection(c));
+    m_store.deleteSetting(Layout::shelvesSection(c));
+    for (int s = 1; s <= CabinetSnapshot::kShelves; ++s) {
+        m_store.save(Layout::locationsTemp(c, s), QString());
+        m_store.deleteSetting(Layout::locationsSection(c, s));
+    }
+    m_store.save(Layout::cabinetTemp(c), QString());
+    m_store.save(Layout::shelvesTemp(c), QString());
+    m_store.markSettingsSaved();
+    return transaction.commit();
+}
+
+bool CabinetModel::deleteShelf(int c, int s)
+{
+    SettingsStore::Transaction transaction(m_store);
+    m_store.save(Layout::shelfName(c, s), Layout::kPlaceholder);
+    for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
+        m_store.save(Layout::locationTitle(c, s, l), Layout::kPlaceholder);
+        m_store.save(Layout::locationPath(c, s, l), QString());
+    }
+    m_store.markSettingsSaved();
+    return transaction.commit();
+}
+
+bool CabinetModel::removeLocation(int c, int s, int l)
+{
+    return change({{Layout::locationTitle(c, s, l), Layout::kPlaceholder}, {Layout::locationPath(c, s, l), QString()}});
+}

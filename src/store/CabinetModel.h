@@ -67,6 +67,15 @@ public:
     // The folder the folder picker opens at.
     bool saveStartFolder(const QString& folder);
 
+    // Removes the cabinet's shelf names and all its folder-locations; its name stays, and its two
+    // sections of its own are left holding only "Temp".
+    bool deleteCabinet(int c);
+    // Clears a shelf's name and its 16 folder-locations: names and titles become the placeholder,
+    // paths empty.
+    bool deleteShelf(int c, int s);
+    // Clears one folder-location the same way.
+    bool removeLocation(int c, int s, int l);
+
 private:
     bool change(std::initializer_list<std::pair<Setting, QString>> values);
 

@@ -22,3 +22,17 @@ int ExitPreferences::boxState(double value)
         return static_cast<int>(value);
     return 0;
 }
+
+QString ExitPreferences::positionText(double twips)
+{
+    // Seven significant digits, as a single-precision number shows itself.
+    return QString::number(static_cast<double>(static_cast<float>(twips)), 'g', 7);
+}
+
+bool ExitPreferences::storeWindowPosition(SettingsStore& store, double left, double top)
+{
+    SettingsStore::Transaction transaction(store);
+    store.save(Layout::winPosX(), positionText(left));
+    store.save(Layout::winPosY(), positionText(top));
+    return transaction.commit();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class SettingsStore;
 class StoreValues;
 
@@ -16,4 +18,9 @@ struct ExitPreferences {
     static bool isOn(double value) { return value != 0; }
     // As a check box takes them: 0 clear, 1 checked, 2 grayed; any other number leaves it clear.
     static int boxState(double value);
+
+    // Stores the main window's left and top edge in twips ("WinPosX", "WinPosY"), each as the
+    // decimal text of a single-precision number, halves kept.
+    static bool storeWindowPosition(SettingsStore& store, double left, double top);
+    static QString positionText(double twips);
 };

@@ -249,9 +249,12 @@ void TestMainWindow::windowOffersNoCloseCommand()
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.minimumSize(), form.maximumSize()); // fixed size
+    // A close request of the window system is the exit request: it asks, and never closes the window.
+    rig.dialogs.answer(Dialogs::Answer::No);
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
-    QVERIFY(rig.dialogs.boxes.isEmpty());
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+    QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Exit Orvanta 1.0"));
 }
 
 void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
