@@ -106,6 +106,7 @@ private Q_SLOTS:
     void firstStartRegistersTheCode();
     void loginShowsTheMainWindow();
     void secondCopyIsRefused();
+    void closeByTheWindowManagerEndsWithTheStoreIntact();
     void cleanupTestCase();
 
 private:
@@ -225,6 +226,29 @@ void TestEndToEnd::secondCopyIsRefused()
     QCOMPARE(m_running->state(), QProcess::Running);
 }
 
+void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString before = storeText();
+    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    QVERIFY(!main.isEmpty());
+    const int fullHeight = geometryOf(main).height();
+    // The window manager turns Alt+F4 into a close request; the program never sees the keys.
+    press(main, "alt+F4");
+    const QString question = waitForWindow("^Exit Orvanta 1\\.0$");
+    QVERIFY2(!question.isEmpty(), "the exit question did not appear");
+    press(question, "Return"); // Yes is the default
+    QTRY_VERIFY_WITH_TIMEOUT(geometryOf(main).height() < fullHeight / 2, 2000); // only the top strip
+    QVERIFY(m_running->waitForFinished(5000));
+    QCOMPARE(m_running->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_running->exitCode(), 0);
+    QVERIFY(!QFile::exists(storePath() + "-wal")); // let go of cleanly
+    QVERIFY(waitForWindow("^Exit Orvanta 1\\.0$", 500).isEmpty()); // asked once
+    SettingsStore store(storePath());
+    QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
+    QCOMPARE(storeText(), before);
+}
+
 void TestEndToEnd::cleanupTestCase()
 {
     if (m_running) {
@@ -235,9 +259,11 @@ void TestEndToEnd::cleanupTestCase()
 
 int main(int argc, char* argv[])
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
-        std::printf("SKIP: Xvfb or xdotool is not installed\n");
-        return 77;
+    for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            std::printf("SKIP: %s is not installed\n", tool);
+            return 77;
+        }
     }
     int display = 90;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
@@ -250,6 +276,17 @@ int main(int argc, char* argv[])
         QThread::msleep(100);
     qputenv("DISPLAY", name.toUtf8());
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // A window manager, as on a desktop: it owns Alt+F4 and the close requests.
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    for (int i = 0; i < 100; ++i) {
+        QProcess probe;
+        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        probe.waitForFinished();
+        if (probe.readAllStandardOutput().contains("window id"))
+            break;
+        QThread::msleep(100);
+    }
 
     int result = 1;
     {
@@ -257,6 +294,8 @@ int main(int argc, char* argv[])
         TestEndToEnd test;
         result = QTest::qExec(&test, argc, argv);
     }
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
     xserver.terminate();
     xserver.waitForFinished(5000);
     return result;
