@@ -9,6 +9,7 @@
 #include "browser/Renaming.h"
 #include "browser/ShelfColumn.h"
 #include "picker/FolderPicker.h"
+#include "prefs/BackupCommands.h"
 #include "prefs/SettingsWindow.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
@@ -263,9 +264,13 @@ void MainWindow::buildMenus()
             [this] { refresh(Deleting(m_services, this).removeActiveLocation()); });
 
     QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
-    addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
-    addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
-    addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
+    QAction* backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
+    QAction* openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
+    QAction* setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
+    connect(backupNow, &QAction::triggered, this, [this] { BackupCommands(m_services, this).backupNow(); });
+    connect(openBackupFolder, &QAction::triggered, this, [this] { BackupCommands(m_services, this).openBackupFolder(); });
+    connect(setBackupLocation, &QAction::triggered, this,
+            [this] { BackupCommands(m_services, this).setBackupLocation(); });
     m_confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
     settings->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
     m_saveWinPosOnExit = addItem(settings, "mnuSaveWinPosOnExit", QStringLiteral("&Save Window Position on Exit"));
@@ -273,6 +278,10 @@ void MainWindow::buildMenus()
         check->setCheckable(true);
         check->setChecked(true);
     }
+    connect(m_confirmBackupOnExit, &QAction::triggered, this,
+            [this] { flipPreference(Layout::promptBackupOnExit(), m_confirmBackupOnExit); });
+    connect(m_saveWinPosOnExit, &QAction::triggered, this,
+            [this] { flipPreference(Layout::saveWinPosOnExit(), m_saveWinPosOnExit); });
 
     QMenu* help = addMenu(this, "mnuHelp", QStringLiteral("Help"));
     QAction* guide = addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
@@ -515,8 +524,30 @@ void MainWindow::setNewFolderLocation()
 
 void MainWindow::showSettingsWindow()
 {
-    SettingsWindow window(this);
+    SettingsWindow window(m_services, this);
     m_services.dialogs.exec(window);
+    const std::optional<PreferenceChanges> changes = window.changes();
+    if (!changes)
+        return;
+    if (!changes->store(m_services.store))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    loadExitPreferences();
+}
+
+void MainWindow::loadExitPreferences()
+{
+    const ExitPreferences preferences = ExitPreferences::read(m_services.store);
+    m_confirmBackupOnExit->setChecked(ExitPreferences::isOn(preferences.confirmBackup));
+    m_saveWinPosOnExit->setChecked(ExitPreferences::isOn(preferences.saveWindowPosition));
+}
+
+void MainWindow::flipPreference(const Setting& setting, QAction* item)
+{
+    // The item has toggled its mark already: it was checked when it is clear now.
+    const bool wasChecked = !item->isChecked();
+    if (!m_services.store.save(setting, wasChecked ? QStringLiteral("0") : QStringLiteral("1")))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    loadExitPreferences();
 }
 
 void MainWindow::openHelpFile()
@@ -535,7 +566,11 @@ void MainWindow::exitAppOnRequest()
     m_askingToExit = false;
     if (answer != Dialogs::Answer::Yes)
         return;
-    if (ExitPreferences::read(m_services.store).saveWindowPosition == 1 &&
+    const ExitPreferences preferences = ExitPreferences::read(m_services.store);
+    // "Confirm Backup on Exit": the backup is offered before the window collapses.
+    if (ExitPreferences::isOn(preferences.confirmBackup))
+        BackupCommands(m_services, this).backupNow();
+    if (preferences.saveWindowPosition == 1 &&
         !ExitPreferences::storeWindowPosition(m_services.store, Twips::fromPixels(x()), Twips::fromPixels(y())))
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
     setOuterHeightTwips(kCollapsedHeight);
@@ -589,6 +624,7 @@ void MainWindow::backupCheckTick()
 {
     setOuterHeightTwips(kFullHeight);
     m_backupCheckTimer->stop();
+    BackupCommands(m_services, this).startUpCheck();
 }
 
 void MainWindow::hideHintsTick()

@@ -16,6 +16,7 @@ class QPoint;
 class QTimer;
 class ShelfColumn;
 class StoreValues;
+struct Setting;
 
 // The main window: the cabinet selector, the shelf column of the active cabinet and the
 // folder-location panel of the active shelf. It turns what the user asks for into operations and
@@ -82,6 +83,10 @@ private:
     void setNewFolderLocation();
     void showSettingsWindow();
     void openHelpFile();
+    // The Settings menu's check marks, from the stored preferences.
+    void loadExitPreferences();
+    // A check item's click: the preference flips, and its mark follows what is stored.
+    void flipPreference(const Setting& setting, QAction* item);
 
     Services m_services;
     bool m_formLoading = false;

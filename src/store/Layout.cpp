@@ -71,6 +71,11 @@ std::optional<double> Setting::number(const std::optional<QString>& stored) cons
 
 namespace Layout {
 
+QString registryKey()
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0");
+}
+
 QString startupSection()
 {
     return QStringLiteral("Startup");

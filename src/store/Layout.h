@@ -33,6 +33,9 @@ struct Setting {
 
 namespace Layout {
 
+// The registry key of the program's data on Windows; the backup names it on every platform.
+QString registryKey();
+
 // The name and value of a setting that is not set.
 inline const QString kPlaceholder = QStringLiteral("...");
 

@@ -36,3 +36,15 @@ bool ExitPreferences::storeWindowPosition(SettingsStore& store, double left, dou
     store.save(Layout::winPosY(), positionText(top));
     return transaction.commit();
 }
+
+bool PreferenceChanges::store(SettingsStore& store) const
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    SettingsStore::Transaction transaction(store);
+    store.save(Layout::winPosX(), ExitPreferences::positionText(left));
+    store.save(Layout::winPosY(), ExitPreferences::positionText(top));
+    if (confirmBackup)
+        store.save(Layout::promptBackupOnExit(), flag(*confirmBackup));
+    store.save(Layout::saveWinPosOnExit(), flag(saveWindowPosition));
+    return transaction.commit();
+}

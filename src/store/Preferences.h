@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class SettingsStore;
 class StoreValues;
 
@@ -23,4 +25,16 @@ struct ExitPreferences {
     // decimal text of a single-precision number, halves kept.
     static bool storeWindowPosition(SettingsStore& store, double left, double top);
     static QString positionText(double twips);
+};
+
+// What the settings window's "Close" stores, in one transaction: the window position, and both
+// preferences; "PromptBackupOnExit" only when its box is not grayed.
+struct PreferenceChanges {
+    double left = 0;
+    double top = 0;
+    std::optional<bool> confirmBackup;
+    bool saveWindowPosition = false;
+
+    bool store(SettingsStore& store) const;
+    bool operator==(const PreferenceChanges&) const = default;
 };

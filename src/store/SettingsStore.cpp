@@ -70,7 +70,7 @@ QString SettingsStore::defaultFilePath()
 {
 #ifdef Q_OS_WIN
     // Where the program's data has always lived, so it is read as it is.
-    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + QLatin1String(kApplication);
+    return Layout::registryKey();
 #else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
                            QLatin1String(kApplication);

@@ -50,7 +50,7 @@ struct Browser {
         }
         form = std::make_unique<MainWindow>(rig.services());
         form->load();
-        form->backupCheckTick(); // full height, as a second after start
+        form->setOuterHeightTwips(MainWindow::kFullHeight); // as a second after start
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }

@@ -70,7 +70,7 @@ struct Desk {
         before = rig.contents();
         form = std::make_unique<MainWindow>(rig.services());
         form->load();
-        form->backupCheckTick();
+        form->setOuterHeightTwips(MainWindow::kFullHeight);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         rig.selection.activeCabinet = 1;

@@ -36,9 +36,11 @@ const Box kHelpFilesNotFound{
 struct Desk {
     Desk()
     {
+        // No backup is offered on the way out unless a test asks for it.
+        rig.put("Startup", "PromptBackupOnExit", "0");
         form = std::make_unique<MainWindow>(rig.services());
         form->load();
-        form->backupCheckTick();
+        form->setOuterHeightTwips(MainWindow::kFullHeight);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->move(300, 150);

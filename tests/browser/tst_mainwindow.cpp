@@ -398,11 +398,13 @@ void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
     QCOMPARE(timer2->interval(), 500);
     QVERIFY(!timer1->isActive());
     QVERIFY(!timer2->isActive());
+    rig.put("Startup", "BackupPath", "/srv/backup");
     form.load();
     QCOMPARE(form.outerHeightTwips(), 2100);
     const int menu = form.menuBar()->sizeHint().height();
     QCOMPARE(form.height(), menu + Twips::toPixels(1335)); // only the black top strip shows
     QVERIFY(timer1->isActive());
+    rig.dialogs.answer(Dialogs::Answer::Ok); // the backup folder's validity message
     form.backupCheckTick();
     QCOMPARE(form.outerHeightTwips(), 7000);
     QCOMPARE(form.height(), menu + Twips::toPixels(MainWindow::kClientHeight));
@@ -486,7 +488,7 @@ void TestMainWindow::loadingAndAShelfClickReadTheStoreOnce()
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.backupCheckTick();
+    form.setOuterHeightTwips(MainWindow::kFullHeight);
     before = rig.store->readCount();
     QTest::mouseClick(form.findChild<QLabel*>("lblShelf9"), Qt::LeftButton);
     QCOMPARE(rig.store->readCount(), before + 1);

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void initTestCase();
     void firstStartRegistersTheCode();
     void loginShowsTheMainWindow();
+    void backupNowWritesTheBackupFile();
     void secondCopyIsRefused();
     void closeByTheWindowManagerEndsWithTheStoreIntact();
     void cleanupTestCase();
@@ -112,6 +113,11 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QProcess> start();
     QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
+    // The program runs from a folder of its own, which is where the backup picker starts.
+    QString programFolder() const { return m_home.filePath("bin"); }
+    QString backupFile() const { return m_home.filePath("bin/Quelms1_0Bkp.reg"); }
+    // What the recording xdg-open was asked to open, one line each.
+    QStringList opened() const;
     // Everything stored, one "section/key=value" line each, as another process reads it.
     QString storeText() const;
 
@@ -127,6 +133,24 @@ void TestEndToEnd::initTestCase()
     QVERIFY(QDir(m_home.path()).mkpath("run"));
     QFile::setPermissions(m_home.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(QDir(m_home.path()).mkpath("bin"));
+    QVERIFY(QFile::copy(QStringLiteral(ORVANTA_BINARY), m_home.filePath("bin/orvanta")));
+    QFile::setPermissions(m_home.filePath("bin/orvanta"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // An xdg-open of the test's own, first on the path: it notes what it was asked to open.
+    QVERIFY(QDir(m_home.path()).mkpath("tools"));
+    QFile opener(m_home.filePath("tools/xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + m_home.filePath("opened.log").toUtf8() + "\"\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList TestEndToEnd::opened() const
+{
+    QFile log(m_home.filePath("opened.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 std::unique_ptr<QProcess> TestEndToEnd::start()
@@ -136,10 +160,11 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
     env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
     env.insert("XDG_DATA_HOME", m_home.filePath("data"));
     env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+    env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(ORVANTA_BINARY), {});
+    process->start(m_home.filePath("bin/orvanta"), {});
     return process;
 }
 
@@ -203,8 +228,20 @@ void TestEndToEnd::loginShowsTheMainWindow()
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QVERIFY(waitForWindow("^ Orvanta 1\\.0: User Verification$", 2000).isEmpty());
 
-    // A second after it appears the window shows everything: shelves and folder-locations.
-    QTest::qWait(1800);
+    // A second after it appears, no backup folder being registered, the program asks for one.
+    const QString question = waitForWindow("^Backup Folder Information Not Found\\.$");
+    QVERIFY2(!question.isEmpty(), "the backup folder was not asked for");
+    press(question, "Return"); // Yes
+    const QString picker = waitForWindow("^ Set Default Backup Location$");
+    QVERIFY2(!picker.isEmpty(), "the folder picker did not appear");
+    press(picker, "Return"); // stores the folder it starts in: the program's own
+    const QString validity = waitForWindow("^Orvanta 1\\.0 - Backup Folder Validity Check$");
+    QVERIFY2(!validity.isEmpty(), "no word on the backup folder's validity");
+    press(validity, "Return");
+    QCOMPARE(SettingsStore(storePath()).getSetting("Startup", "BackupPath"), programFolder());
+    QTRY_COMPARE(opened(), QStringList{programFolder()}); // shown in the file manager
+
+    // The window shows everything now: shelves and folder-locations.
     const QRect area = geometryOf(main);
     QVERIFY2(area.height() > 400, qPrintable(QString::number(area.height())));
     const QImage shot =
@@ -213,6 +250,26 @@ void TestEndToEnd::loginShowsTheMainWindow()
     QVERIFY(countPixels(shot, QColor(192, 0, 0)) > 15 * 2000);     // 15 shelves in dark red
     QVERIFY(countPixels(shot, QColor(255, 128, 0)) > 4000);        // the active shelf and the panel
     QVERIFY(countPixels(shot, QColor(255, 255, 128)) > 16 * 2000); // 16 folder-locations
+}
+
+void TestEndToEnd::backupNowWritesTheBackupFile()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    QVERIFY(!main.isEmpty());
+    press(main, "alt+e"); // the Settings menu
+    xdo({"key", "--clearmodifiers", "n"}); // Backup Now...
+    const QString question = waitForWindow("^ Save Personal Information Backup\\.$");
+    QVERIFY2(!question.isEmpty(), "the backup question did not appear");
+    press(question, "Return"); // Yes
+    QTRY_VERIFY(QFile::exists(backupFile()));
+    QFile file(backupFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xff\xfe"));
+    const QString header = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+    QCOMPARE(bytes.mid(2, header.size() * 2),
+             QByteArray(reinterpret_cast<const char*>(header.utf16()), header.size() * 2));
 }
 
 void TestEndToEnd::secondCopyIsRefused()
@@ -237,7 +294,13 @@ void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
     press(main, "alt+F4");
     const QString question = waitForWindow("^Exit Orvanta 1\\.0$");
     QVERIFY2(!question.isEmpty(), "the exit question did not appear");
+    QFile::remove(backupFile());
     press(question, "Return"); // Yes is the default
+    // "Confirm Backup on Exit" is on unless the user turns it off.
+    const QString backup = waitForWindow("^ Save Personal Information Backup\\.$");
+    QVERIFY2(!backup.isEmpty(), "no backup was offered on the way out");
+    press(backup, "Return");
+    QTRY_VERIFY(QFile::exists(backupFile()));
     QTRY_VERIFY_WITH_TIMEOUT(geometryOf(main).height() < fullHeight / 2, 2000); // only the top strip
     QVERIFY(m_running->waitForFinished(5000));
     QCOMPARE(m_running->exitStatus(), QProcess::NormalExit);

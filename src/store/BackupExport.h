@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class SettingsStore;
+
+// The backup: everything the store holds, in the registry editor's export format, so that the same
+// file serves on every platform.
+namespace BackupExport {
+
+// The backup file's name in the backup folder.
+inline const QString kFileName = QStringLiteral("Quelms1_0Bkp.reg");
+
+// The export's text: "Windows Registry Editor Version 5.00", the program's key, then one block per
+// section of "Key"="Value" lines, backslash and double quote escaped, CR LF line ends.
+QString text(const SettingsStore& store);
+
+// Writes the export into the file, replacing an earlier one only once the new one is whole; the
+// file is its owner's alone. The error, for the user, when it could not be written.
+std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath);
+
+} // namespace BackupExport
