@@ -26,7 +26,7 @@ const QString kCodeLengthRule = QStringLiteral("The Access-Code length must be 8
 constexpr int kBoxLength = 16;
 
 // White on the dark background picture, and wide enough for the platform's font.
-void makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
                double height)
 {
     QLabel* label = Controls::label(parent, name, text, left, top, width, height);
@@ -34,6 +34,7 @@ void makeLabel(QWidget* parent, const char* name, const QString& text, double le
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->adjustSize();
+    return label;
 }
 
 QLineEdit* makeCodeBox(QWidget* parent, const char* name, double left, double top)
@@ -72,6 +73,7 @@ AccessGate::AccessGate(const Services& services, Mode mode, bool otherInstanceRu
     setPalette(background);
     setAutoFillBackground(true);
     buildControls();
+    Controls::fitCaptions(this);
     setOuterSize(kClientWidth + kFrameWidth, kClientHeight + kFrameHeight);
 }
 
@@ -88,7 +90,7 @@ void AccessGate::buildControls()
     m_txtConfirmAccessCode = makeCodeBox(this, "txtConfirmAccessCode", 240, 1320);
     m_cmdAccessCode = Controls::button(this, "cmdAccessCode", QStringLiteral("OK"), 2760, 480, 1260, 360);
     m_cmdAccessCode->setDefault(true);
-    makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
+    m_confirmCaption = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
     m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
 
     Controls::setTabOrder({m_txtAccessCode, m_txtConfirmAccessCode, m_cmdAccessCode, m_cmdAccess});
@@ -161,6 +163,9 @@ void AccessGate::setLoginLayout()
     setOuterSize(kLoginWidth, kLoginHeight);
     m_cmdAccess->setVisible(true);
     m_txtConfirmAccessCode->setEnabled(false);
+    // The confirmation row lies below the window's edge: hidden too, so that nothing finds it there.
+    m_txtConfirmAccessCode->setVisible(false);
+    m_confirmCaption->setVisible(false);
     // The start-up login is the only window: closing it ends the program.
     m_loginShown = m_mode == Mode::StartUp;
 }

@@ -92,4 +92,5 @@ private:
     QLineEdit* m_txtConfirmAccessCode = nullptr;
     QPushButton* m_cmdAccessCode = nullptr;
     QPushButton* m_cmdAccess = nullptr;
+    QLabel* m_confirmCaption = nullptr;
 };

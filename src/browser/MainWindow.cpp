@@ -120,6 +120,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     buildControls();
     buildMenus();
     buildTimers();
+    Controls::fitCaptions(this);
     setOuterHeightTwips(kFullHeight);
     // Key presses reach the window before its controls.
     qApp->installEventFilter(this);

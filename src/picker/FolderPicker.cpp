@@ -10,7 +10,6 @@
 #include "ui/Twips.h"
 
 #include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,17 +41,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, dou
     return label;
 }
 
-// A one-line caption in a smaller type where the platform's font is wider than the design's.
-void fitOnOneLine(QLabel* label)
-{
-    label->setWordWrap(false);
-    QFont font = label->font();
-    const int width = label->width() - 2;
-    while (font.pointSizeF() > 6.5 && QFontMetrics(font).horizontalAdvance(label->text()) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    label->setFont(font);
-}
-
 } // namespace
 
 FolderPicker::FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialogs, QWidget* parent)
@@ -79,6 +67,7 @@ FolderPicker::FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialo
     // After the opening step: in backup-folder mode the path label shows its instruction until the
     // user changes the folder.
     applyLayout();
+    Controls::fitCaptions(this);
 }
 
 FolderPicker::~FolderPicker() = default;
@@ -120,7 +109,8 @@ void FolderPicker::buildControls()
     m_lblComment1 =
         makeLabel(this, "lblComment1", QStringLiteral("Folder-Location Title: (will not change the real folder name)"),
                   240, 4440, 4215, 255);
-    fitOnOneLine(m_lblComment1);
+    // One line: the title box lies right below it.
+    m_lblComment1->setWordWrap(false);
 
     Controls::setTabOrder({m_drive1, m_dir1, m_txtNewFolderPathTitle, m_cmdRegisterFolderPath,
                            m_cmdRegisterDefaltLocation, m_file1, m_cmdClose});

@@ -21,7 +21,8 @@ QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, doub
 {
     QLabel* label = Controls::label(parent, name, text, left, top, width, height);
     label->setFont(Controls::designFont(8.25, true));
-    label->setWordWrap(true);
+    // On one line unless the caption is made two lines high.
+    label->setWordWrap(height > 2 * 195);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -44,6 +45,7 @@ SettingsWindow::SettingsWindow(const Services& services, QWidget* mainWindow)
     setAutoFillBackground(true);
     setFixedSize(Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
     buildControls();
+    Controls::fitCaptions(this);
 
     // The two windows share their top-left corner.
     move(m_mainWindow->pos());

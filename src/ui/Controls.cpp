@@ -2,9 +2,14 @@
 
 #include "ui/Twips.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace Controls {
 
@@ -51,6 +56,75 @@ QFont designFont(double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+namespace {
+
+constexpr double kSmallestPoints = 6.5;
+
+// The text as shown: "&" marks the access key and is not drawn, "&&" is one "&".
+QString shownText(QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(0x1F)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1F), QLatin1Char('&'));
+    return text;
+}
+
+int roomFor(const QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+           2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2;
+}
+
+void shrinkUntil(QWidget* widget, const QString& text, int room)
+{
+    QFont font = widget->font();
+    while (font.pointSizeF() > kSmallestPoints && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != widget->font())
+        widget->setFont(font);
+}
+
+// How wide the label may grow: up to the nearest control to its right on the same line, or the
+// window's edge.
+int roomRightOf(const QLabel* label)
+{
+    QWidget* parent = label->parentWidget();
+    int right = parent->width();
+    const QRect own = label->geometry();
+    const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* other : siblings) {
+        const QRect rect = other->geometry();
+        if (other != label && !other->isHidden() && rect.left() >= own.right() && rect.top() < own.bottom() &&
+            rect.bottom() > own.top())
+            right = std::min(right, rect.left());
+    }
+    return right - own.left();
+}
+
+} // namespace
+
+void fitCaptions(QWidget* window)
+{
+    // Buttons stand in rows: their type gets smaller.
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        shrinkUntil(button, shownText(button->text()), roomFor(button));
+    // A caption on one line grows to its right as far as it may, then its type gets smaller.
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const int frame = label->width() - label->contentsRect().width() + 2 * label->margin();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + frame;
+        if (needed > label->width())
+            label->resize(std::min(needed, roomRightOf(label)), label->height());
+        shrinkUntil(label, label->text(), label->contentsRect().width() - 2 * label->margin());
+    }
 }
 
 } // namespace Controls

@@ -28,4 +28,9 @@ void setColors(QWidget* widget, const QColor& background, const QColor& text);
 // The design's fonts belong to another platform: here they are the default sans-serif at the same size.
 QFont designFont(double points = 8.25, bool bold = false);
 
+// Where the platform's font and style make a caption wider than its control, the caption's type is
+// made smaller, in quarter points, until it fits: buttons, and labels on one line. The controls keep
+// their places and sizes.
+void fitCaptions(QWidget* window);
+
 } // namespace Controls
