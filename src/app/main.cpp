@@ -1,73 +1,50 @@
-#include "access/AccessGate.h"
-#include "app/InstanceLock.h"
-#include "browser/MainWindow.h"
-#include "store/Selection.h"
-#include "store/SettingsStore.h"
-#include "ui/ProcessEnder.h"
-#include "ui/QtDialogs.h"
-#include "ui/Services.h"
-#include "ui/StoreAlerts.h"
-#include "ui/XdgLauncher.h"
+#include "app/Startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-// Ends the program as ProcessEnder does, and lets the next start find no lock of ours.
-class LockReleasingEnder : public ProgramEnder {
-public:
-    LockReleasingEnder(SettingsStore& store, InstanceLock& lock) : m_store(store), m_lock(lock), m_ender(store) {}
-    void endProgram() override
-    {
-        // The store lets go of its file before another instance may start and open it.
-        m_store.close();
-        m_lock.release();
-        m_ender.endProgram();
+// --help and --version print and end here, before any window, store or lock. Orvanta takes no
+// other arguments.
+void handleArguments(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Orvanta keeps folder shortcuts in cabinets and shelves, behind an access code, and opens them in your file "
+        "manager."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fputs(qPrintable(QStringLiteral("orvanta: unexpected argument: %1\n")
+                                  .arg(parser.positionalArguments().constFirst())),
+                   stderr);
+        std::exit(1);
     }
-
-private:
-    SettingsStore& m_store;
-    InstanceLock& m_lock;
-    ProcessEnder m_ender;
-};
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+    if (argc > 1)
+        handleArguments(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
     // The program ends only through its own sequences; the gate closes before the main window
     // is shown, which must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // Whether another instance was running is fixed now, for the life of this process.
-    InstanceLock lock(InstanceLock::defaultFilePath());
-
-    SettingsStore store(SettingsStore::defaultFilePath());
-    QtDialogs dialogs;
-    // A second instance only says that it cannot run.
-    if (!lock.anotherInstanceRunning() &&
-        (!StoreAlerts::reportOpening(store, dialogs) ||
-         !StoreAlerts::importEarlierSettings(store, SettingsStore::earlierSettingsFilePath(), dialogs)))
-        return 1;
-    Selection selection;
-    XdgLauncher launcher;
-    LockReleasingEnder ender(store, lock);
-    const Services services{store, selection, dialogs, launcher, ender};
-
-    // The gate opens the main window once the right code is typed; it lives until the process ends.
-    std::unique_ptr<MainWindow> mainWindow;
-    auto* gate = new AccessGate(services, lock.anotherInstanceRunning(), [&services, &mainWindow]() -> QWidget* {
-        mainWindow = std::make_unique<MainWindow>(services);
-        mainWindow->load();
-        return mainWindow.get();
-    });
-    if (!gate->load())
-        return 0;
-    gate->setAttribute(Qt::WA_DeleteOnClose);
-    gate->show();
+    Startup startup;
+    if (const std::optional<int> ended = startup.showGate())
+        return *ended;
     return app.exec();
 }
