@@ -61,6 +61,55 @@ def app_icon(x, y):
     return (0, 0, 0, 0)
 
 
+# The scalable application icon (resources/orvanta.svg) drawn at the sizes a
+# desktop asks for.  The shapes use the SVG's 256 x 256 units; each is
+# (colour, test) and later shapes cover earlier ones, as in the SVG.
+def rounded_rect(x0, y0, x1, y1, r):
+    def inside(u, v):
+        if not (x0 <= u <= x1 and y0 <= v <= y1):
+            return False
+        du = max(x0 + r - u, 0, u - (x1 - r))
+        dv = max(y0 + r - v, 0, v - (y1 - r))
+        return du * du + dv * dv <= r * r
+    return inside
+
+
+ICON_SHAPES = (
+    ((255, 128, 0), lambda u, v: (u - 128) ** 2 + (v - 128) ** 2 <= 120 ** 2),  # disc
+    ((220, 170, 40), rounded_rect(40, 64, 120, 110, 10)),  # folder tab
+    ((180, 130, 20), rounded_rect(40, 84, 216, 192, 12)),  # folder edge
+    ((250, 210, 90), rounded_rect(52, 96, 204, 180, 0)),  # folder front
+)
+
+
+def scalable_icon(size):
+    # Antialiasing by supersampling: n x n samples a pixel, averaged with
+    # premultiplied alpha.  Small sizes get more samples, as their edges
+    # matter most.
+    n = 16 if size <= 32 else 8 if size <= 64 else 4
+    scale = 256 / size
+    def pixel(x, y):
+        r = g = b = a = 0
+        for j in range(n):
+            v = (y + (j + 0.5) / n) * scale
+            for i in range(n):
+                u = (x + (i + 0.5) / n) * scale
+                for colour, inside in reversed(ICON_SHAPES):
+                    if inside(u, v):
+                        r += colour[0]
+                        g += colour[1]
+                        b += colour[2]
+                        a += 1
+                        break
+        if a == 0:
+            return (0, 0, 0, 0)
+        return (round(r / a), round(g / a), round(b / a), round(255 * a / (n * n)))
+    return pixel
+
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "resources")
     png(out / "background.png", 629, 435, background)
@@ -68,6 +117,9 @@ def main():
     png(out / "shelf.png", 32, 32, shelf)
     png(out / "folder.png", 32, 32, folder)
     png(out / "orvanta.png", 32, 32, app_icon)
+    (out / "icons").mkdir(exist_ok=True)
+    for size in ICON_SIZES:
+        png(out / "icons" / f"orvanta-{size}.png", size, size, scalable_icon(size))
 
 
 if __name__ == "__main__":
