@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Medians for the main window's start-up and for writes reaching the disk, over a full store.
 #include "browser/MainWindow.h"
 #include "store/Selection.h"

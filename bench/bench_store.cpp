@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Medians for the store: opening it and showing the access gate, and one user action with its
 // commit, over a full store and over one of 100,000 keys.
 #include "access/AccessGate.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/run and scripts/test: installs the Debian packages that are missing, then
 # configures and builds one of the presets of CMakePresets.json. Sourced, not run.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Orvanta's simple pictures into resources/ (run by hand when they change)."""
 import struct
 import sys

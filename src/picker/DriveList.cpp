@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picker/DriveList.h"
 
 #include "picker/FolderBrowsing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second instance for tst_instance.
 //   orvanta_instance hold <lock file>   takes the lock, says "held" or "other", then waits until
 //                                       its input closes or it is killed

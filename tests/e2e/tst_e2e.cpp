@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real orvanta binary in an Xvfb display with its own folders, walks the first start, a
 // login and the main window with xdotool, and checks the store and a screenshot.
 #include "store/SettingsStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process of its own over the store, for the tests that kill it or starve it of disk space.
 //   store_driver actions <file>          runs one action after another, each one transaction of 33
 //                                        changes, printing "committed N" after each, until killed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
 
 #include "store/AccessCode.h"

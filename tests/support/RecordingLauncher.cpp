@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingLauncher.h"
 
 void RecordingLauncher::openFolder(const QString& path, WindowState state, QObject*, FailureHandler onFailure)
