@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/AccessCode.h"
+#include "store/SettingsStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {})
+{
+    QProcess process;
+    if (!env.isEmpty())
+        process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Whether a live process holds the file locked.
+bool heldByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// The build installed into a prefix of its own, as a packager or a user would install it.
+class TestInstall : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void installsWhereADesktopLooks();
+    void desktopEntryAndMetainfoValidate();
+    void commandLinePrintsAndTouchesNothing_data();
+    void commandLinePrintsAndTouchesNothing();
+    void installedProgramStartsToTheGate();
+
+private:
+    QProcessEnvironment userEnvironment() const;
+
+    QTemporaryDir m_prefix;
+    QTemporaryDir m_home;
+};
+
+void TestInstall::initTestCase()
+{
+    const Run install = run(QStringLiteral(ORVANTA_CMAKE),
+                            {"--install", QStringLiteral(ORVANTA_BUILD_DIR), "--prefix", m_prefix.path()});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.out + install.err));
+    for (const char* folder : {"config", "data", "run"})
+        QVERIFY(QDir(m_home.path()).mkpath(QLatin1String(folder)));
+    // A runtime folder that others may enter is not taken for one.
+    QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment TestInstall::userEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+void TestInstall::installsWhereADesktopLooks()
+{
+    const QStringList installed = filesBelow(m_prefix.path());
+    for (const char* file :
+         {"bin/orvanta", "share/orvanta/QuelmHelp.htm", "share/orvanta/HlpPrefs.htm", "share/orvanta/HlpOverview.htm",
+          "share/orvanta/orvanta-help.css", "share/applications/orvanta.desktop",
+          "share/metainfo/org.orvanta.Orvanta.metainfo.xml", "share/icons/hicolor/scalable/apps/orvanta.svg",
+          "share/icons/hicolor/16x16/apps/orvanta.png", "share/icons/hicolor/48x48/apps/orvanta.png",
+          "share/icons/hicolor/256x256/apps/orvanta.png", "share/doc/orvanta/LICENSE"})
+        QVERIFY2(installed.contains(QLatin1String(file)),
+                 qPrintable(QLatin1String(file) + " missing from:\n" + installed.join('\n')));
+    QVERIFY(QFileInfo(m_prefix.filePath("bin/orvanta")).isExecutable());
+}
+
+void TestInstall::desktopEntryAndMetainfoValidate()
+{
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty() ||
+        QStandardPaths::findExecutable("appstreamcli").isEmpty())
+        QSKIP("desktop-file-validate or appstreamcli is not installed");
+    const Run desktop = run("desktop-file-validate", {m_prefix.filePath("share/applications/orvanta.desktop")});
+    QVERIFY2(desktop.exitCode == 0 && desktop.out.isEmpty(), qPrintable(desktop.out + desktop.err));
+    const Run metainfo = run("appstreamcli", {"validate", "--no-net", "--explain",
+                                              m_prefix.filePath("share/metainfo/org.orvanta.Orvanta.metainfo.xml")});
+    QVERIFY2(metainfo.exitCode == 0, qPrintable(metainfo.out + metainfo.err));
+}
+
+void TestInstall::commandLinePrintsAndTouchesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed"); // what stdout holds, or begins with
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Orvanta 1.0\n";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: ";
+    QTest::newRow("an unknown option") << QStringList{"--frobnicate"} << 1 << "";
+    QTest::newRow("an argument") << QStringList{"file.txt"} << 1 << "";
+}
+
+void TestInstall::commandLinePrintsAndTouchesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QProcessEnvironment env = userEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY"); // no window system at all
+    env.remove("WAYLAND_DISPLAY");
+    const Run result = run(m_prefix.filePath("bin/orvanta"), arguments, env);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY2(result.out.startsWith(printed), qPrintable(result.out + result.err));
+    else
+        QVERIFY(!result.err.isEmpty());
+    if (printed.startsWith("Usage"))
+        QVERIFY(result.out.contains("--version"));
+    QCOMPARE(filesBelow(m_home.path()), QStringList());
+}
+
+void TestInstall::installedProgramStartsToTheGate()
+{
+    const QString store = m_home.filePath("data/Orvanta1_0/Orvanta1_0.db");
+    {
+        SettingsStore setUp(store);
+        QVERIFY(AccessCode::storeHash(setUp, QStringLiteral("Secret12")));
+    }
+    const QString lock = m_home.filePath("run/Orvanta1_0.lock");
+    QProcess orvanta;
+    orvanta.setProcessEnvironment(userEnvironment());
+    orvanta.start(m_prefix.filePath("bin/orvanta"), {});
+    QVERIFY(orvanta.waitForStarted());
+    // It takes the lock, opens the store and waits at the gate for the code.
+    QTRY_VERIFY_WITH_TIMEOUT(heldByAnother(lock), 10000);
+    QThread::msleep(500);
+    QCOMPARE(orvanta.state(), QProcess::Running);
+    orvanta.kill();
+    QVERIFY(orvanta.waitForFinished());
+    QCOMPARE(SettingsStore(store).openState(), SettingsStore::OpenState::Ok);
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
