@@ -20,13 +20,6 @@ def png(path, width, height, pixel):
     Path(path).write_bytes(data)
 
 
-def background(x, y):
-    # A quiet slate gradient with faint diagonal grain.
-    t = y / 435
-    grain = 6 if (x + y) % 9 == 0 else 0
-    return (int(58 + 30 * t) + grain, int(66 + 34 * t) + grain, int(84 + 40 * t) + grain, 255)
-
-
 def cabinet(x, y):
     if 4 <= x <= 27 and 2 <= y <= 29:
         if x in (4, 27) or y in (2, 29, 11, 20):
@@ -113,7 +106,6 @@ ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "resources")
-    png(out / "background.png", 629, 435, background)
     png(out / "cabinet.png", 32, 32, cabinet)
     png(out / "shelf.png", 32, 32, shelf)
     png(out / "folder.png", 32, 32, folder)

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 
@@ -38,12 +39,24 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double
     return label;
 }
 
-QLineEdit* makeCodeBox(QWidget* parent, const char* name, double left, double top)
+// The code boxes show "*" for each character typed, whatever the platform's style shows.
+class PasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+QLineEdit* makeCodeBox(QWidget* parent, QStyle* style, const char* name, double left, double top)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    box->setStyle(style);
     box->setMaxLength(kBoxLength);
     Twips::place(box, left, top, 2265, 330);
     return box;
@@ -69,10 +82,9 @@ AccessGate::AccessGate(const Services& services, Mode mode, bool otherInstanceRu
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
-    QPalette background = palette();
-    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
-    setPalette(background);
-    setAutoFillBackground(true);
+    // The design's text size, in the platform's sans-serif, as on the other windows.
+    setFont(Controls::designFont());
+    Controls::paintBackground(this);
     buildControls();
     Controls::fitCaptions(this);
     setOuterSize(kClientWidth + kFrameWidth, kClientHeight + kFrameHeight);
@@ -87,8 +99,10 @@ void AccessGate::buildControls()
 {
     // Created in tab order.
     makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
-    m_txtAccessCode = makeCodeBox(this, "txtAccessCode", 240, 480);
-    m_txtConfirmAccessCode = makeCodeBox(this, "txtConfirmAccessCode", 240, 1320);
+    auto* passwordStyle = new PasswordStyle;
+    passwordStyle->setParent(this);
+    m_txtAccessCode = makeCodeBox(this, passwordStyle, "txtAccessCode", 240, 480);
+    m_txtConfirmAccessCode = makeCodeBox(this, passwordStyle, "txtConfirmAccessCode", 240, 1320);
     m_cmdAccessCode = Controls::button(this, "cmdAccessCode", QStringLiteral("OK"), 2760, 480, 1260, 360);
     m_cmdAccessCode->setDefault(true);
     m_confirmCaption = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);

@@ -148,10 +148,7 @@ void MainWindow::buildControls()
     m_client = new QWidget(viewport);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(0, 0, Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
-    QPalette background = m_client->palette();
-    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
-    m_client->setPalette(background);
-    m_client->setAutoFillBackground(true);
+    Controls::paintBackground(m_client);
     // The design's text size throughout, in the platform's sans-serif.
     m_client->setFont(Controls::designFont());
 

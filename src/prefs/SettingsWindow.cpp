@@ -40,10 +40,7 @@ SettingsWindow::SettingsWindow(const Services& services, QWidget* mainWindow)
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral(" Settings"));
     setFont(Controls::designFont());
-    QPalette background = palette();
-    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/resources/background.png"))));
-    setPalette(background);
-    setAutoFillBackground(true);
+    Controls::paintBackground(this);
     setFixedSize(Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
     buildControls();
     Controls::fitCaptions(this);

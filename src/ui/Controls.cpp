@@ -5,12 +5,14 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Controls {
 
@@ -51,6 +53,19 @@ void setColors(QWidget* widget, const QColor& background, const QColor& text)
     widget->setAutoFillBackground(true);
 }
 
+void paintBackground(QWidget* widget)
+{
+    // Drawn, not a picture to decode: it costs the windows nothing to open.
+    QLinearGradient shade(0, 0, 0, 1);
+    shade.setCoordinateMode(QGradient::ObjectMode);
+    shade.setColorAt(0, QColor(58, 66, 84));
+    shade.setColorAt(1, QColor(88, 100, 124));
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::Window, QBrush(shade));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QFont designFont(double points, bool bold)
 {
     QFont font = QGuiApplication::font();
@@ -84,10 +99,14 @@ int roomFor(const QAbstractButton* button)
 void shrinkUntil(QWidget* widget, const QString& text, int room)
 {
     QFont font = widget->font();
+    int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width <= room || room <= 0)
+        return;
+    // Straight to the size the width asks for, in quarter points; each size tried loads a font.
+    font.setPointSizeF(std::max(kSmallestPoints, std::floor(font.pointSizeF() * room / width * 4) / 4));
     while (font.pointSizeF() > kSmallestPoints && QFontMetrics(font).horizontalAdvance(text) > room)
         font.setPointSizeF(font.pointSizeF() - 0.25);
-    if (font != widget->font())
-        widget->setFont(font);
+    widget->setFont(font);
 }
 
 // How wide the label may grow: up to the nearest control to its right on the same line, or the

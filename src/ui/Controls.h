@@ -26,6 +26,9 @@ void setTabOrder(std::initializer_list<QWidget*> widgets);
 // An opaque background and a text colour.
 void setColors(QWidget* widget, const QColor& background, const QColor& text);
 
+// The program's background, the same on all its windows: a quiet slate shading from top to bottom.
+void paintBackground(QWidget* widget);
+
 // The design's fonts belong to another platform: here they are the default sans-serif at the same size.
 QFont designFont(double points = 8.25, bool bold = false);
 
