@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Medians for the main window over a full store: its start-up, and each user action with its
+// commit and the window shown anew; and the backup export of that store.
+#include "BenchSupport.h"
+
+#include "browser/MainWindow.h"
+#include "store/BackupExport.h"
+#include "store/Selection.h"
+#include "store/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void press(QWidget* widget)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    constexpr int kRuns = 51;
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(QStringLiteral("Orvanta1_0.db")));
+    Bench::fill(store);
+    Selection selection;
+    Bench::AnsweringDialogs dialogs;
+    Bench::NoLauncher launcher;
+    Bench::NoEnd ender;
+    const Services services{store, selection, dialogs, launcher, ender};
+
+    std::unique_ptr<MainWindow> form;
+    const double construct = Bench::medianMs(
+        kRuns, [&] { form = std::make_unique<MainWindow>(services); }, [&] { form.reset(); });
+    const double load = Bench::medianMs(
+        kRuns, [&] { form->load(); },
+        [&] {
+            form = std::make_unique<MainWindow>(services);
+            selection = Selection{};
+        });
+
+    int shelf = 0;
+    const double click = Bench::medianMs(kRuns, [&] {
+        shelf = shelf % 16 + 1;
+        press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
+    });
+    auto* selector = form->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
+    int cabinet = 0;
+    const double change = Bench::medianMs(kRuns, [&] {
+        cabinet = (cabinet + 1) % 3;
+        selector->setCurrentIndex(cabinet);
+        Q_EMIT selector->activated(cabinet);
+    });
+    int counter = 0;
+    QAction* renameShelf = form->findChild<QAction*>(QStringLiteral("mnuRenameShelf"));
+    const double rename = Bench::medianMs(
+        kRuns, [&] { renameShelf->trigger(); }, [&] { dialogs.typed = QStringLiteral("Renamed %1").arg(++counter); });
+    QAction* deleteShelf = form->findChild<QAction*>(QStringLiteral("mnuDeleteShelf"));
+    const double deletion = Bench::medianMs(kRuns, [&] { deleteShelf->trigger(); });
+    form.reset();
+
+    const QString backup = dir.filePath(QStringLiteral("Quelms1_0Bkp.reg"));
+    const double exported = Bench::medianMs(kRuns, [&] { BackupExport::exportSettings(store, backup); });
+
+    std::printf("full store: %lld keys\n", static_cast<long long>(store.readAll().size()));
+    std::printf("  main window construction      median %7.3f ms\n", construct);
+    std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
+    std::printf("  shelf click                   median %7.3f ms  (goal < 5 ms)\n", click);
+    std::printf("  cabinet change                median %7.3f ms  (goal < 5 ms)\n", change);
+    std::printf("  rename a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", rename);
+    std::printf("  delete a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", deletion);
+    std::printf("  backup export                 median %7.3f ms  (goal < 10 ms)\n", exported);
+    return 0;
+}
