@@ -6,51 +6,79 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+#include <cerrno>
+#endif
 
-// Whether a live process holds the file: a running instance keeps its lock file locked.
-bool heldByLiveProcess(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd); // also lets go of the lock just taken
-    return held;
-}
+#ifdef Q_OS_WIN
 
-} // namespace
-
-InstanceLock::InstanceLock(const QString& filePath) : m_lock(filePath)
+InstanceLock::InstanceLock(const QString& filePath) : m_filePath(filePath), m_lock(filePath)
 {
     // Only a dead holder makes a lock stale: a running instance keeps it however long it runs.
     m_lock.setStaleLockTime(0);
-    if (m_lock.tryLock(0))
-        return;
-    // A folder that cannot hold the lock must not keep the user out; only a lock that a running
-    // instance holds counts.
-    if (m_lock.error() != QLockFile::LockFailedError)
-        return;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (m_lock.getLockInfo(&pid, &host, &application) || heldByLiveProcess(filePath)) {
-        m_anotherInstanceRunning = true;
-        return;
-    }
-    // A lock file that names no holder (empty, garbage, a folder in its place) and that no live
-    // process holds is left from something else: it goes, and the lock is taken anew.
-    if (QFileInfo(filePath).isDir())
-        QDir().rmdir(filePath);
-    else
-        QFile::remove(filePath);
-    m_lock.tryLock(0);
+    if (!m_lock.tryLock(0))
+        m_anotherInstanceRunning = m_lock.error() == QLockFile::LockFailedError;
 }
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::held() const
+{
+    return m_lock.isLocked();
+}
+
+void InstanceLock::release()
+{
+    m_lock.unlock();
+}
+
+#else
+
+InstanceLock::InstanceLock(const QString& filePath) : m_filePath(filePath)
+{
+    const QByteArray name = QFile::encodeName(filePath);
+    m_fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    // A folder in the file's place locks as well as a file.
+    if (m_fd < 0 && errno == EISDIR)
+        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // A place that cannot hold the lock must not keep the user out.
+    if (m_fd < 0)
+        return;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return;
+    m_anotherInstanceRunning = errno == EWOULDBLOCK;
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+InstanceLock::~InstanceLock()
+{
+    release();
+}
+
+bool InstanceLock::held() const
+{
+    return m_fd >= 0;
+}
+
+void InstanceLock::release()
+{
+    if (m_fd < 0)
+        return;
+    // Gone before it is let go of, so that the next instance makes its own.
+    if (QFileInfo(m_filePath).isDir())
+        QDir().rmdir(m_filePath);
+    else
+        QFile::remove(m_filePath);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+#endif
 
 QString InstanceLock::defaultFilePath()
 {
