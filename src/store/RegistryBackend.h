@@ -11,7 +11,7 @@
 
 // The store in the registry key where the program's data has always lived. The registry keeps
 // each value on its own; a change is written when it is made.
-class RegistryBackend : public SettingsStore::Backend {
+class RegistryBackend : public StoreBackend {
 public:
     explicit RegistryBackend(const QString& key) : m_settings(key, QSettings::NativeFormat) {}
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/SettingsStore.h"
 
+#include "store/StoreBackend.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,30 +18,12 @@
 
 namespace {
 
-QString valueKey(const QString& section, const QString& key)
-{
-    return section.toLower() + QChar(0x1F) + key.toLower();
-}
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("SettingsStore", text);
 }
 
 } // namespace
-
-std::optional<QString> StoreValues::value(const QString& section, const QString& key) const
-{
-    const auto found = m_values.constFind(valueKey(section, key));
-    if (found == m_values.cend())
-        return std::nullopt;
-    return *found;
-}
-
-void StoreValues::insert(const QString& section, const QString& key, const QString& value)
-{
-    m_values.insert(valueKey(section, key), value);
-}
 
 SettingsStore::SettingsStore(const QString& path) : m_path(path)
 {
@@ -159,7 +143,7 @@ QList<StoredValue> SettingsStore::readAll() const
     return m_backend ? m_backend->readAll() : QList<StoredValue>();
 }
 
-bool SettingsStore::write(const std::function<bool(Backend&)>& change)
+bool SettingsStore::write(const std::function<bool(StoreBackend&)>& change)
 {
     if (!m_backend) {
         fail(m_openState == OpenState::Unreadable
@@ -190,17 +174,17 @@ bool SettingsStore::write(const std::function<bool(Backend&)>& change)
 
 bool SettingsStore::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    return write([&](Backend& backend) { return backend.save(section, key, value); });
+    return write([&](StoreBackend& backend) { return backend.save(section, key, value); });
 }
 
 bool SettingsStore::deleteSetting(const QString& section)
 {
-    return write([&](Backend& backend) { return backend.removeSection(section); });
+    return write([&](StoreBackend& backend) { return backend.removeSection(section); });
 }
 
 bool SettingsStore::deleteAll()
 {
-    const bool deleted = write([](Backend& backend) { return backend.removeAll(); });
+    const bool deleted = write([](StoreBackend& backend) { return backend.removeAll(); });
     if (deleted)
         eraseOverwritten();
     return deleted;
@@ -248,7 +232,7 @@ bool SettingsStore::Transaction::commit()
     m_done = true;
     if (--m_store.m_transactionDepth > 0)
         return !m_store.m_transactionFailed;
-    Backend* backend = m_store.m_backend.get();
+    StoreBackend* backend = m_store.m_backend.get();
     if (!backend) {
         m_store.m_transactionFailed = true;
         return false;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "store/Layout.h"
+#include "store/StoreValues.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,29 +12,7 @@
 #include <memory>
 #include <optional>
 
-// Values of some sections as they were when read, all in one pass. Sections and keys are compared
-// without regard to case, as the store compares them.
-class StoreValues {
-public:
-    std::optional<QString> value(const QString& section, const QString& key) const;
-    QString read(const Setting& setting) const { return setting.reading(value(setting.section, setting.key)); }
-    std::optional<double> number(const Setting& setting) const
-    {
-        return setting.number(value(setting.section, setting.key));
-    }
-    void insert(const QString& section, const QString& key, const QString& value);
-
-private:
-    QHash<QString, QString> m_values;
-};
-
-// One stored value with its section and key as first written.
-struct StoredValue {
-    QString section;
-    QString key;
-    QString value;
-    bool operator==(const StoredValue&) const = default;
-};
+class StoreBackend;
 
 // The per-user settings store: sections of keys, one text value per key, all under the application
 // "Orvanta1_0". On Linux and macOS an SQLite database; on Windows the registry key where the program's
@@ -119,14 +97,12 @@ public:
         bool m_done = false;
     };
 
-    class Backend;
-
 private:
-    bool write(const std::function<bool(Backend&)>& change);
+    bool write(const std::function<bool(StoreBackend&)>& change);
     void fail(const QString& error) const;
 
     QString m_path;
-    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<StoreBackend> m_backend;
     OpenState m_openState = OpenState::Ok;
     QString m_damagedCopyPath;
     QString m_damage;

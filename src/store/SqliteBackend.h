@@ -9,7 +9,7 @@ struct sqlite3_stmt;
 // The store as an SQLite database: one table of (section, key, value) text rows, section and key
 // compared without regard to case. The file and its folder are its owner's alone; the file is made
 // at the first change.
-class SqliteBackend : public SettingsStore::Backend {
+class SqliteBackend : public StoreBackend {
 public:
     struct Opening {
         enum class State { Ok, Damaged, Unreadable };

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/SettingsStore.h"
+#include "store/StoreValues.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
 
 // Where the store keeps its values. Changes happen between begin() and commit() or rollback().
-class SettingsStore::Backend {
+class StoreBackend {
 public:
-    virtual ~Backend() = default;
+    virtual ~StoreBackend() = default;
 
     virtual std::optional<QString> value(const QString& section, const QString& key) = 0;
     virtual void readSections(const QStringList& sections, StoreValues& values) = 0;
