@@ -1,34 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starts the real orvanta binary in an Xvfb display with its own folders, walks the first start, a
-// login and the main window with xdotool, and checks the store and a screenshot.
+// Installs the build into a prefix of its own and walks the installed orvanta through a day of use in
+// an Xvfb display with a window manager, driven with xdotool as a user would: the first start, a
+// login, naming a shelf, storing two folder-locations with the picker, opening one, removing the
+// other, the settings window, a backup, the exit, and the next start. It checks the store, the backup
+// file, what was handed to the file manager, window titles, and what the main window shows.
 #include "store/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 const QString kCode = QStringLiteral("Tr0ub4dor&3x");
+const QString kShelfName = QStringLiteral("Household");
+const QString kMainTitle = QStringLiteral(" Orvanta 1.0");
+const QString kMainWindow = QStringLiteral("^ Orvanta 1\\.0( \\[.*\\])?$");
+const QString kLoginWindow = QStringLiteral("^ Orvanta 1\\.0: User Verification$");
+const QString kPickerWindow = QStringLiteral(
+    "^ Double-Click a folder to select it\\.   Press ENTER to accept, or ESCAPE to close this window\\.$");
+const QString kBackupQuestion = QStringLiteral("^ Save Personal Information Backup\\.$");
+const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
 
+// The program places its controls in twips, 15 to a pixel: in the main window from the top-left
+// corner of the area below the menu bar, in the picker from the top-left corner of its window.
+constexpr double kTwipsPerPixel = 15.0;
+constexpr double kMainClientHeight = 6525;
+const QRectF kShelf1(345, 2220, 1935, 455);
+const QRectF kLocation1(5055, 2190, 1935, 455);
+const QRectF kLocation2(5055, 2674, 1935, 450);
+const QRectF kLocation3(5055, 3153, 1935, 450);
+const QRectF kSettingsButton(5040, 720, 1425, 465);
+const QRectF kPickerFolderList(240, 1320, 4215, 2565);
+
+int pixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+QRect pixelRect(const QRectF& twips)
+{
+    return QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
+}
+
+// The output without its last line break; window titles keep their leading blanks.
 QString run(const QString& program, const QStringList& args)
 {
     QProcess process;
     process.start(program, args);
     process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    QString out = QString::fromUtf8(process.readAllStandardOutput());
+    while (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
 }
 
 QString xdo(const QStringList& args)
@@ -50,6 +87,40 @@ QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
     return QString();
 }
 
+bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (xdo({"search", "--onlyvisible", "--name", titlePattern}).isEmpty())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// A pop-up menu has no title to wait for: it is the program's one other window on show.
+QString waitForMenu(const QString& mainWindow, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList ids =
+            xdo({"search", "--onlyvisible", "--class", "^orvanta$"}).split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            if (id != mainWindow)
+                return id;
+        }
+        QTest::qWait(50);
+    }
+    return QString();
+}
+
+QString windowName(const QString& window)
+{
+    return xdo({"getwindowname", window});
+}
+
 void focus(const QString& window)
 {
     xdo({"windowfocus", "--sync", window});
@@ -61,31 +132,119 @@ void press(const QString& window, const QString& key)
     xdo({"key", "--clearmodifiers", key});
 }
 
+// An open pop-up menu holds the keyboard: the key goes to it, wherever the focus is.
+void pressInMenu(const QString& key)
+{
+    xdo({"key", "--clearmodifiers", key});
+}
+
 void typeText(const QString& window, const QString& text)
 {
     focus(window);
     xdo({"type", "--delay", "20", text});
 }
 
-QRect geometryOf(const QString& window)
+// Only the size: under a reparenting window manager xdotool reports the position shifted by the frame.
+QSize sizeOf(const QString& window)
 {
     const QString shell = xdo({"getwindowgeometry", "--shell", window});
-    QRect rect;
+    QSize size;
     for (const QString& line : shell.split('\n')) {
         const QStringList pair = line.split('=');
-        if (pair.size() != 2)
-            continue;
-        const int value = pair[1].toInt();
-        if (pair[0] == "X")
-            rect.moveLeft(value);
-        else if (pair[0] == "Y")
-            rect.moveTop(value);
-        else if (pair[0] == "WIDTH")
-            rect.setWidth(value);
-        else if (pair[0] == "HEIGHT")
-            rect.setHeight(value);
+        if (pair.size() == 2 && pair[0] == "WIDTH")
+            size.setWidth(pair[1].toInt());
+        else if (pair.size() == 2 && pair[0] == "HEIGHT")
+            size.setHeight(pair[1].toInt());
     }
-    return rect;
+    return size;
+}
+
+QImage grab(const QString& window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+}
+
+bool isBlank(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+// The window as drawn: once two looks in a row agree and show more than one colour.
+QImage settledShot(const QString& window)
+{
+    QImage last = grab(window);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QTest::qWait(50);
+        const QImage next = grab(window);
+        if (!next.isNull() && next == last && !isBlank(next))
+            return next;
+        last = next;
+    }
+    return last;
+}
+
+// The main window's area below the menu bar, where its controls are placed.
+QImage clientArea(const QString& mainWindow)
+{
+    const QImage shot = settledShot(mainWindow);
+    const int menu = shot.height() - pixels(kMainClientHeight);
+    return shot.copy(0, menu, shot.width(), shot.height() - menu);
+}
+
+// What a label shows, without its border and the corner where the active folder-location's marker sits.
+QImage labelText(const QImage& client, const QRectF& label)
+{
+    return client.copy(pixelRect(label).adjusted(2, 6, -2, -2));
+}
+
+void clickInMain(const QString& mainWindow, const QRectF& control, const QStringList& click)
+{
+    const int menu = sizeOf(mainWindow).height() - pixels(kMainClientHeight);
+    const QPoint centre = pixelRect(control).center();
+    xdo(QStringList{"mousemove", "--window", mainWindow, QString::number(centre.x()),
+                    QString::number(menu + centre.y()), "click"} +
+        click);
+}
+
+// The middle of the picker's selected folder row, -1 when there is none: the one band across the
+// folder list drawn in a colour other than the list's own.
+int selectedFolderRow(const QImage& picker)
+{
+    // Inside the frame, and clear of a scroll bar.
+    const QRect list = pixelRect(kPickerFolderList).adjusted(3, 3, -24, -3);
+    QHash<QRgb, int> counts;
+    for (int y = list.top(); y <= list.bottom(); ++y)
+        for (int x = list.left(); x <= list.right(); ++x)
+            ++counts[picker.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = list.top(); y <= list.bottom(); ++y) {
+        int other = 0;
+        for (int x = list.left(); x <= list.right(); ++x)
+            other += picker.pixel(x, y) != background ? 1 : 0;
+        if (other > list.width() / 2) {
+            if (first < 0)
+                first = y;
+            last = y;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
 }
 
 int countPixels(const QImage& image, const QColor& color)
@@ -106,37 +265,72 @@ private Q_SLOTS:
     void initTestCase();
     void firstStartRegistersTheCode();
     void loginShowsTheMainWindow();
-    void backupNowWritesTheBackupFile();
+    void renamingShelf1NamesIt();
+    void pickerStoresTwoFolderLocations();
+    void doubleClickOpensTheFolder();
+    void removeClearsAFolderLocation();
+    void settingsWindowClosesWithEscape();
+    void backupNowWritesTheDay();
     void secondCopyIsRefused();
     void closeByTheWindowManagerEndsWithTheStoreIntact();
+    void nextStartShowsTheDay();
     void cleanupTestCase();
 
 private:
     std::unique_ptr<QProcess> start();
     QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
-    // The program runs from a folder of its own, which is where the backup picker starts.
-    QString programFolder() const { return m_home.filePath("bin"); }
-    QString backupFile() const { return m_home.filePath("bin/Quelms1_0Bkp.reg"); }
+    QString program() const { return m_home.filePath("prefix/bin/orvanta"); }
+    // The backup picker starts in the installed program's folder, which becomes the backup folder.
+    QString programFolder() const { return m_home.filePath("prefix/bin"); }
+    QString backupFile() const { return m_home.filePath("prefix/bin/Quelms1_0Bkp.reg"); }
+    // The program runs in this folder, which holds the folders the user stores.
+    QString workFolder() const { return m_home.filePath("work"); }
+    QString taxFolder() const { return workFolder() + QStringLiteral("/Tax 2026"); }
+    QString photosFolder() const { return workFolder() + QStringLiteral("/Photos"); }
     // What the recording xdg-open was asked to open, one line each.
     QStringList opened() const;
     // Everything stored, one "section/key=value" line each, as another process reads it.
-    QString storeText() const;
+    QStringList storeLines() const;
+    QString storeText() const { return storeLines().join('\n'); }
+    QString stored(const QString& section, const QString& key) const;
+    // The whole store at the end of the day.
+    QStringList dayStore() const;
+    // Through the folder-location's pop-up menu and the picker: selects the folder by typing the
+    // start of its name, enters it with a double-click, and accepts the proposed title.
+    void storeLocation(const QRectF& label, const QString& typed, const QString& screenshot);
 
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_running;
+    QString m_codeHash;
+    // What the main window showed during the day, to compare the next start with.
+    QImage m_shelf1Named;
+    QImage m_location1Titled;
+    QImage m_location2Titled;
 };
 
 void TestEndToEnd::initTestCase()
 {
     QVERIFY(m_home.isValid());
+    // Installed as a packager or a user would install it, and run from there.
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(ORVANTA_CMAKE),
+                  {"--install", QStringLiteral(ORVANTA_BUILD_DIR), "--prefix", m_home.filePath("prefix")});
+    QVERIFY(install.waitForFinished(60000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
+    QVERIFY(QFileInfo(program()).isExecutable());
+
     QVERIFY(QDir(m_home.path()).mkpath("config"));
     QVERIFY(QDir(m_home.path()).mkpath("data"));
     QVERIFY(QDir(m_home.path()).mkpath("run"));
     QFile::setPermissions(m_home.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(QDir(m_home.path()).mkpath("bin"));
-    QVERIFY(QFile::copy(QStringLiteral(ORVANTA_BINARY), m_home.filePath("bin/orvanta")));
-    QFile::setPermissions(m_home.filePath("bin/orvanta"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(QDir().mkpath(taxFolder()));
+    QVERIFY(QDir().mkpath(photosFolder()));
+    QFile receipt(taxFolder() + QStringLiteral("/receipts.txt"));
+    QVERIFY(receipt.open(QIODevice::WriteOnly));
+    receipt.close();
+
     // An xdg-open of the test's own, first on the path: it notes what it was asked to open.
     QVERIFY(QDir(m_home.path()).mkpath("tools"));
     QFile opener(m_home.filePath("tools/xdg-open"));
@@ -164,18 +358,39 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
     env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     process->setProcessEnvironment(env);
+    process->setWorkingDirectory(workFolder());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(m_home.filePath("bin/orvanta"), {});
+    process->start(program(), {});
     return process;
 }
 
-QString TestEndToEnd::storeText() const
+QStringList TestEndToEnd::storeLines() const
 {
     QStringList lines;
     const QList<StoredValue> values = SettingsStore(storePath()).readAll();
     for (const StoredValue& value : values)
         lines.append(value.section + '/' + value.key + '=' + value.value);
-    return lines.join('\n');
+    return lines;
+}
+
+QString TestEndToEnd::stored(const QString& section, const QString& key) const
+{
+    return SettingsStore(storePath()).getSetting(section, key);
+}
+
+QStringList TestEndToEnd::dayStore() const
+{
+    return {"Cabinet0/Temp=",
+            "Cabinet0Shelf1Locations/Cabinet0Shelf1Location1Path=" + taxFolder(),
+            "Cabinet0Shelf1Locations/Cabinet0Shelf1Location1Title=Tax 2026",
+            "Cabinet0Shelf1Locations/Cabinet0Shelf1Location2Path=",
+            "Cabinet0Shelf1Locations/Cabinet0Shelf1Location2Title=...",
+            "Cabinet0Shelves/Shelf1Name=" + kShelfName,
+            "Cabinet1/Temp=",
+            "Cabinet2/Temp=",
+            "Startup/AuthorizedUserID=" + m_codeHash,
+            "Startup/BackupPath=" + programFolder(),
+            "Startup/Signature=SettingsSaved"};
 }
 
 void TestEndToEnd::firstStartRegistersTheCode()
@@ -209,13 +424,15 @@ void TestEndToEnd::firstStartRegistersTheCode()
     QCOMPARE(QFile::permissions(m_home.filePath("data/Orvanta1_0")),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                  QFileDevice::WriteUser | QFileDevice::ExeUser);
+    m_codeHash = stored("Startup", "AuthorizedUserID");
 }
 
 void TestEndToEnd::loginShowsTheMainWindow()
 {
     m_running = start();
-    const QString gate = waitForWindow("^ Orvanta 1\\.0: User Verification$");
+    const QString gate = waitForWindow(kLoginWindow);
     QVERIFY2(!gate.isEmpty(), "the login did not appear");
+    QVERIFY(settledShot(gate).save(QStringLiteral("e2e-access-gate.png")));
 
     typeText(gate, "wrong-code");
     press(gate, "Return");
@@ -227,7 +444,7 @@ void TestEndToEnd::loginShowsTheMainWindow()
     press(gate, "Return");
     const QString main = waitForWindow("^ Orvanta 1\\.0$");
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
-    QVERIFY(waitForWindow("^ Orvanta 1\\.0: User Verification$", 2000).isEmpty());
+    QVERIFY(waitUntilGone(kLoginWindow, 2000));
 
     // A second after it appears, no backup folder being registered, the program asks for one.
     const QString question = waitForWindow("^Backup Folder Information Not Found\\.$");
@@ -236,31 +453,157 @@ void TestEndToEnd::loginShowsTheMainWindow()
     const QString picker = waitForWindow("^ Set Default Backup Location$");
     QVERIFY2(!picker.isEmpty(), "the folder picker did not appear");
     press(picker, "Return"); // stores the folder it starts in: the program's own
-    const QString validity = waitForWindow("^Orvanta 1\\.0 - Backup Folder Validity Check$");
+    const QString validity = waitForWindow(kValidityMessage);
     QVERIFY2(!validity.isEmpty(), "no word on the backup folder's validity");
     press(validity, "Return");
-    QCOMPARE(SettingsStore(storePath()).getSetting("Startup", "BackupPath"), programFolder());
+    QCOMPARE(stored("Startup", "BackupPath"), programFolder());
     QTRY_COMPARE(opened(), QStringList{programFolder()}); // shown in the file manager
+    QVERIFY(waitUntilGone(kValidityMessage));
 
     // The window shows everything now: shelves and folder-locations.
-    const QRect area = geometryOf(main);
-    QVERIFY2(area.height() > 400, qPrintable(QString::number(area.height())));
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    shot.save(QStringLiteral("e2e-main-window.png"));
-    QVERIFY(countPixels(shot, QColor(192, 0, 0)) > 15 * 2000);     // 15 shelves in dark red
-    QVERIFY(countPixels(shot, QColor(255, 128, 0)) > 4000);        // the active shelf and the panel
-    QVERIFY(countPixels(shot, QColor(255, 255, 128)) > 16 * 2000); // 16 folder-locations
+    QVERIFY2(sizeOf(main).height() > pixels(kMainClientHeight), qPrintable(QString::number(sizeOf(main).height())));
+    const QImage client = clientArea(main);
+    QVERIFY(countPixels(client, QColor(192, 0, 0)) > 15 * 2000);     // 15 shelves in dark red
+    QVERIFY(countPixels(client, QColor(255, 128, 0)) > 4000);        // the active shelf and the panel
+    QVERIFY(countPixels(client, QColor(255, 255, 128)) > 16 * 2000); // 16 folder-locations
+    QCOMPARE(windowName(main), kMainTitle);
 }
 
-void TestEndToEnd::backupNowWritesTheBackupFile()
+void TestEndToEnd::renamingShelf1NamesIt()
 {
     QVERIFY(m_running && m_running->state() == QProcess::Running);
-    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    const QImage unnamed = labelText(clientArea(main), kShelf1);
+
+    clickInMain(main, kShelf1, {"3"});
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Shelf menu did not open");
+    pressInMenu("r"); // &Rename...
+    const QString box = waitForWindow("^Rename Shelf 1$");
+    QVERIFY2(!box.isEmpty(), "the shelf's name was not asked for");
+    typeText(box, kShelfName); // the box is empty for a shelf without a name
+    press(box, "Return");
+    QVERIFY(waitUntilGone("^Rename Shelf 1$"));
+    QTRY_COMPARE(stored("Cabinet0Shelves", "Shelf1Name"), kShelfName);
+
+    QTRY_VERIFY(labelText(clientArea(main), kShelf1) != unnamed);
+    m_shelf1Named = labelText(clientArea(main), kShelf1);
+}
+
+void TestEndToEnd::storeLocation(const QRectF& label, const QString& typed, const QString& screenshot)
+{
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    clickInMain(main, label, {"3"});
+    QTRY_COMPARE(windowName(main), kMainTitle + " []"); // active, and holding no folder
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Folder-Location menu did not open");
+    pressInMenu("n"); // &New Folder-Location (Shortcut)...
+    const QString picker = waitForWindow(kPickerWindow);
+    QVERIFY2(!picker.isEmpty(), "the folder picker did not appear");
+
+    // It starts on the program's current folder, whose subfolders follow its row.
+    const int startRow = selectedFolderRow(settledShot(picker));
+    QVERIFY(startRow >= 0);
+    press(picker, "Tab"); // from the drive list to the folder list
+    typeText(picker, typed);
+    int row = -1;
+    QTRY_VERIFY((row = selectedFolderRow(settledShot(picker))) > startRow);
+    const QImage selected = settledShot(picker);
+    xdo({"mousemove", "--window", picker, QString::number(pixelRect(kPickerFolderList).left() + 60),
+         QString::number(row), "click", "--repeat", "2", "--delay", "80", "1"});
+    QTRY_VERIFY(settledShot(picker) != selected); // entered: the list, the path and the title change
+    if (!screenshot.isEmpty())
+        QVERIFY(settledShot(picker).save(screenshot));
+    press(picker, "Return"); // stores the folder with the title proposed from its name
+    QVERIFY2(waitUntilGone(kPickerWindow), "the picker stayed open");
+}
+
+void TestEndToEnd::pickerStoresTwoFolderLocations()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString section = QStringLiteral("Cabinet0Shelf1Locations");
+    storeLocation(kLocation1, "Tax", QStringLiteral("e2e-folder-picker.png"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(stored(section, "Cabinet0Shelf1Location1Title"), QStringLiteral("Tax 2026"));
+    QCOMPARE(stored(section, "Cabinet0Shelf1Location1Path"), taxFolder());
+
+    storeLocation(kLocation2, "Pho", QString());
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(stored(section, "Cabinet0Shelf1Location2Title"), QStringLiteral("Photos"));
+    QCOMPARE(stored(section, "Cabinet0Shelf1Location2Path"), photosFolder());
+
+    // Both titles are shown; folder-location 3 still shows the placeholder.
+    const QString main = waitForWindow(kMainWindow);
+    QTRY_VERIFY(labelText(clientArea(main), kLocation2) != labelText(clientArea(main), kLocation3));
+    const QImage client = clientArea(main);
+    m_location1Titled = labelText(client, kLocation1);
+    m_location2Titled = labelText(client, kLocation2);
+    QVERIFY(m_location1Titled != labelText(client, kLocation3));
+    QVERIFY(m_location1Titled != m_location2Titled);
+}
+
+void TestEndToEnd::doubleClickOpensTheFolder()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    clickInMain(main, kLocation1, {"--repeat", "2", "--delay", "80", "1"});
+    QTRY_COMPARE(opened(), (QStringList{programFolder(), taxFolder()}));
+    QCOMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+}
+
+void TestEndToEnd::removeClearsAFolderLocation()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    clickInMain(main, kLocation2, {"3"});
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + photosFolder() + "]");
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Folder-Location menu did not open");
+    pressInMenu("Up"); // the last item, Remove..., which has no access key
+    pressInMenu("Return");
+    const QString confirm = waitForWindow("^Confirm Location Delete:$");
+    QVERIFY2(!confirm.isEmpty(), "the removal was not confirmed");
+    press(confirm, "Return"); // Yes is the default
+    QVERIFY(waitUntilGone("^Confirm Location Delete:$"));
+
+    QTRY_COMPARE(stored("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Title"), QStringLiteral("..."));
+    QStringList lines = storeLines();
+    lines.sort();
+    QStringList expected = dayStore();
+    expected.sort();
+    QCOMPARE(lines, expected);
+    // The placeholder again, drawn as folder-location 3's.
+    QTRY_VERIFY(labelText(clientArea(main), kLocation2) == labelText(clientArea(main), kLocation3));
+    QCOMPARE(opened().size(), 2); // a right-click opens nothing
+}
+
+void TestEndToEnd::settingsWindowClosesWithEscape()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString before = storeText();
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    clickInMain(main, kSettingsButton, {"1"});
+    const QString settings = waitForWindow("^ Settings$");
+    QVERIFY2(!settings.isEmpty(), "the settings window did not appear");
+    QVERIFY(settledShot(settings).save(QStringLiteral("e2e-settings-window.png")));
+    press(settings, "Escape");
+    QVERIFY2(waitUntilGone("^ Settings$"), "Escape did not close the settings window");
+    QCOMPARE(storeText(), before);
+}
+
+void TestEndToEnd::backupNowWritesTheDay()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
     QVERIFY(!main.isEmpty());
     press(main, "alt+e"); // the Settings menu
-    xdo({"key", "--clearmodifiers", "n"}); // Backup Now...
-    const QString question = waitForWindow("^ Save Personal Information Backup\\.$");
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Settings menu did not open");
+    pressInMenu("n"); // Backup &Now...
+    const QString question = waitForWindow(kBackupQuestion);
     QVERIFY2(!question.isEmpty(), "the backup question did not appear");
     press(question, "Return"); // Yes
     QTRY_VERIFY(QFile::exists(backupFile()));
@@ -268,9 +611,15 @@ void TestEndToEnd::backupNowWritesTheBackupFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xff\xfe"));
-    const QString header = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
-    QCOMPARE(bytes.mid(2, header.size() * 2),
-             QByteArray(reinterpret_cast<const char*>(header.utf16()), header.size() * 2));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QVERIFY(text.startsWith("Windows Registry Editor Version 5.00\r\n"));
+    for (const QString& line : {"\"Shelf1Name\"=\"" + kShelfName + "\"\r\n",
+                                QStringLiteral("\"Cabinet0Shelf1Location1Title\"=\"Tax 2026\"\r\n"),
+                                "\"Cabinet0Shelf1Location1Path\"=\"" + taxFolder() + "\"\r\n",
+                                QStringLiteral("\"Cabinet0Shelf1Location2Title\"=\"...\"\r\n"),
+                                QStringLiteral("\"Cabinet0Shelf1Location2Path\"=\"\"\r\n")})
+        QVERIFY2(text.contains(line), qPrintable(line + " is not in:\n" + text));
 }
 
 void TestEndToEnd::secondCopyIsRefused()
@@ -288,21 +637,22 @@ void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
 {
     QVERIFY(m_running && m_running->state() == QProcess::Running);
     const QString before = storeText();
-    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    const QString main = waitForWindow(kMainWindow);
     QVERIFY(!main.isEmpty());
-    const int fullHeight = geometryOf(main).height();
+    const int fullHeight = sizeOf(main).height();
     // The window manager turns Alt+F4 into a close request; the program never sees the keys.
     press(main, "alt+F4");
     const QString question = waitForWindow("^Exit Orvanta 1\\.0$");
     QVERIFY2(!question.isEmpty(), "the exit question did not appear");
+    QVERIFY(settledShot(question).save(QStringLiteral("e2e-exit-question.png")));
     QFile::remove(backupFile());
     press(question, "Return"); // Yes is the default
     // "Confirm Backup on Exit" is on unless the user turns it off.
-    const QString backup = waitForWindow("^ Save Personal Information Backup\\.$");
+    const QString backup = waitForWindow(kBackupQuestion);
     QVERIFY2(!backup.isEmpty(), "no backup was offered on the way out");
     press(backup, "Return");
     QTRY_VERIFY(QFile::exists(backupFile()));
-    QTRY_VERIFY_WITH_TIMEOUT(geometryOf(main).height() < fullHeight / 2, 2000); // only the top strip
+    QTRY_VERIFY_WITH_TIMEOUT(sizeOf(main).height() < fullHeight / 2, 2000); // only the top strip
     QVERIFY(m_running->waitForFinished(5000));
     QCOMPARE(m_running->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_running->exitCode(), 0);
@@ -311,6 +661,41 @@ void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
     SettingsStore store(storePath());
     QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
     QCOMPARE(storeText(), before);
+}
+
+void TestEndToEnd::nextStartShowsTheDay()
+{
+    m_running = start();
+    const QString gate = waitForWindow(kLoginWindow);
+    QVERIFY2(!gate.isEmpty(), "the login did not appear");
+    typeText(gate, kCode);
+    press(gate, "Return");
+    const QString main = waitForWindow("^ Orvanta 1\\.0$");
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    // A backup folder is registered: it is shown again, and no question comes.
+    const QString validity = waitForWindow(kValidityMessage);
+    QVERIFY2(!validity.isEmpty(), "no word on the backup folder's validity");
+    press(validity, "Return");
+    QVERIFY(waitUntilGone(kValidityMessage));
+    QTRY_COMPARE(opened(), (QStringList{programFolder(), taxFolder(), programFolder()}));
+
+    // Shelf 1 by its name, folder-location 1 by its title, folder-location 2 empty again.
+    QTRY_COMPARE(labelText(clientArea(main), kShelf1), m_shelf1Named);
+    QVERIFY(settledShot(main).save(QStringLiteral("e2e-main-window.png")));
+    const QImage client = clientArea(main);
+    QCOMPARE(labelText(client, kLocation1), m_location1Titled);
+    QVERIFY(labelText(client, kLocation2) != m_location2Titled);
+    QCOMPARE(labelText(client, kLocation2), labelText(client, kLocation3));
+    QCOMPARE(windowName(main), kMainTitle);
+    clickInMain(main, kLocation1, {"1"});
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+
+    QStringList lines = storeLines();
+    lines.sort();
+    QStringList expected = dayStore();
+    expected.sort();
+    QCOMPARE(lines, expected);
+    QCOMPARE(opened().size(), 3); // a single click opens nothing
 }
 
 void TestEndToEnd::cleanupTestCase()
