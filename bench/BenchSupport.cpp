@@ -5,7 +5,10 @@
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -50,6 +53,13 @@ void fill(SettingsStore& store, int extraKeys)
         store.saveSetting(QStringLiteral("Extra%1").arg(k / 100), QStringLiteral("Key%1").arg(k),
                           QStringLiteral("a value of some forty characters, #%1").arg(k));
     transaction.commit();
+}
+
+void press(QWidget* widget)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 } // namespace Bench

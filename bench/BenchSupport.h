@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QWidget;
 class SettingsStore;
 
 namespace Bench {
@@ -22,6 +23,9 @@ double medianMs(int runs, const std::function<void()>& measured, const std::func
 // Everything three cabinets can hold, the access code's hash, and as many further keys as asked
 // for beside it, in one transaction.
 void fill(SettingsStore& store, int extraKeys = 0);
+
+// A left mouse button going down on the widget, as a click starts.
+void press(QWidget* widget);
 
 // Answers every question Yes (or OK) and every input box with the text given, as a user who
 // knows what to type.

@@ -17,17 +17,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void press(QWidget* widget)
-{
-    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -54,7 +43,7 @@ int main(int argc, char* argv[])
     int shelf = 0;
     const double click = Bench::medianMs(kRuns, [&] {
         shelf = shelf % 16 + 1;
-        press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
+        Bench::press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
     });
     auto* selector = form->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
     int cabinet = 0;

@@ -51,12 +51,6 @@ bool waitExposed(QWidget* widget)
     return widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
-void press(QWidget* widget)
-{
-    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 } // namespace
 
@@ -102,7 +96,7 @@ int main(int argc, char* argv[])
     window->setOuterHeightTwips(MainWindow::kFullHeight);
     auto* selector = window->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
     for (int i = 1; i <= 16; ++i) {
-        press(window->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(i)));
+        Bench::press(window->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(i)));
         selector->setCurrentIndex(i % 3);
         Q_EMIT selector->activated(i % 3);
         QElapsedTimer pause;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
+#include "ConfirmationReplies.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -48,37 +49,6 @@ const Box kAllDeleted{QStringLiteral("All settings deleted. Please click OK and 
 
 // What the user does at the re-check gate.
 enum class AtGate { NotShown, RightCode, WrongThenRightCode, Escape, CloseBox, WrongThenEscape };
-
-// How the user answers the confirmation number's input box.
-enum class Reply { None, Number, Cancel, OtherNumber, TrailingBlank, LeadingBlank };
-
-// The number a prompt asks for; empty when it asks for none.
-QString numberIn(const QString& prompt)
-{
-    static const QRegularExpression number(QStringLiteral("Please enter ([1-9]{3}) in the cell below"));
-    return number.match(prompt).captured(1);
-}
-
-ScriptedDialogs::PromptReply reply(Reply how)
-{
-    return [how](const QString& prompt) {
-        const QString number = numberIn(prompt);
-        switch (how) {
-        case Reply::Number:
-            return number;
-        case Reply::OtherNumber:
-            return number.left(2) + (number.endsWith(QLatin1Char('9')) ? QStringLiteral("1") : QStringLiteral("9"));
-        case Reply::TrailingBlank:
-            return number + QLatin1Char(' ');
-        case Reply::LeadingBlank:
-            return QLatin1Char(' ') + number;
-        case Reply::None:
-        case Reply::Cancel:
-            break;
-        }
-        return QString();
-    };
-}
 
 // What the re-check gate looked like while it was open.
 struct Seen {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ConfirmationReplies.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -23,29 +24,6 @@ namespace {
 
 const QString kCode = QStringLiteral("Secret12");
 const QString kCrLf = QStringLiteral("\r\n");
-
-// What the user types at the confirmation number's box.
-enum class Reply { Number, OtherNumber, TrailingBlank, Cancel };
-
-ScriptedDialogs::PromptReply reply(Reply how)
-{
-    return [how](const QString& prompt) {
-        static const QRegularExpression pattern(QStringLiteral("^Please enter ([1-9]{3}) in the cell below to "
-                                                               "confirm this action:$"));
-        const QString number = pattern.match(prompt).captured(1);
-        switch (how) {
-        case Reply::Number:
-            return number;
-        case Reply::OtherNumber:
-            return number.left(2) + (number.endsWith(QLatin1Char('9')) ? QStringLiteral("1") : QStringLiteral("9"));
-        case Reply::TrailingBlank:
-            return number + QLatin1Char(' ');
-        case Reply::Cancel:
-            break;
-        }
-        return QString();
-    };
-}
 
 // Every cabinet holds named shelves and some folder-locations; the main window shows the second
 // cabinet.
