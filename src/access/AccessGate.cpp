@@ -82,7 +82,7 @@ AccessGate::AccessGate(const Services& services, Mode mode, bool otherInstanceRu
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
-    // The design's text size, in the platform's sans-serif, as on the other windows.
+    // 8.25-point text in the platform's sans-serif, as on the other windows.
     setFont(Controls::designFont());
     Controls::paintBackground(this);
     buildControls();
@@ -128,7 +128,7 @@ void AccessGate::placeAtScreenCentre()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect();
-    // From the design size; the layouts resize the window later without moving its corner.
+    // From the window's first size; the layouts resize the window later without moving its corner.
     const double left =
         Twips::fromPixels(area.left()) + (Twips::fromPixels(area.width()) - (kClientWidth + kFrameWidth)) / 2;
     const double top =

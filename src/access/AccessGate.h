@@ -24,7 +24,7 @@ public:
     // Loads and returns the main window (not yet shown); the caller owns it.
     using MainWindowLoader = std::function<QWidget*()>;
 
-    // Design sizes in twips: the client area, and the outer frame's share of a window's outer size
+    // Sizes in twips: the client area, and the outer frame's share of a window's outer size
     // (the borders, and the small title bar of a tool window).
     static constexpr int kClientWidth = 5130;
     static constexpr int kClientHeight = 2010;

@@ -142,14 +142,14 @@ unsigned MainWindow::highlightColor() const
 
 void MainWindow::buildControls()
 {
-    // The client area keeps its design size; collapsing the window only hides its lower part.
+    // The client area keeps its full size; collapsing the window only hides its lower part.
     auto* viewport = new QWidget(this);
     setCentralWidget(viewport);
     m_client = new QWidget(viewport);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(0, 0, Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
     Controls::paintBackground(m_client);
-    // The design's text size throughout, in the platform's sans-serif.
+    // 8.25-point text throughout, in the platform's sans-serif.
     m_client->setFont(Controls::designFont());
 
     // Created from the bottom of the drawing order up.

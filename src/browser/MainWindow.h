@@ -26,7 +26,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Design sizes in twips: the client area, and the outer heights when everything or only the
+    // Sizes in twips: the client area, and the outer heights when everything or only the
     // top strip is shown.
     static constexpr int kClientWidth = 9435;
     static constexpr int kClientHeight = 6525;

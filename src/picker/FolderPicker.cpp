@@ -49,7 +49,7 @@ FolderPicker::FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialo
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral(" Double-Click a Folder to select it."));
-    // The design's text size, in the platform's sans-serif, as in the main window.
+    // 8.25-point text in the platform's sans-serif, as in the main window.
     setFont(Controls::designFont());
     buildControls();
     setOuterWidthTwips(kFolderLocationWidth);
@@ -156,7 +156,7 @@ void FolderPicker::applyLayout()
 
 QString FolderPicker::lastFolderName(const QString& path)
 {
-    // A root is proposed whole: "/", and the drive forms "C:", "C:\" of paths kept by earlier versions.
+    // A root is proposed whole: "/", and the drive forms "C:", "C:\" of paths stored on Windows.
     // A short absolute path ("/ab") is a folder below the root, proposed like any other.
     if (path.size() >= 1 && path.size() <= 3 && !(path.size() > 1 && path.startsWith(QLatin1Char('/'))))
         return path;

@@ -26,7 +26,7 @@ public:
         QString title; // empty in backup-folder mode
     };
 
-    // Outer widths of the two modes and the client area of the design, in twips.
+    // Outer widths of the two modes, and the client area, in twips.
     static constexpr int kFolderLocationWidth = 8565;
     static constexpr int kBackupFolderWidth = 4815;
     static constexpr int kClientWidth = 8475;

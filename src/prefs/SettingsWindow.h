@@ -19,7 +19,7 @@ class SettingsWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // The client area of the design, in twips.
+    // The client area, in twips.
     static constexpr int kClientWidth = 9420;
     static constexpr int kClientHeight = 3870;
 

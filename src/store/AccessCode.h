@@ -23,7 +23,7 @@ Unscrambled unscramble(const QString& stored, const QString& key);
 // False for the empty text and for any character beyond ASCII.
 bool isPlainAscii(const QString& text);
 
-// Whether a stored value is a password hash rather than an earlier version's scrambled code.
+// Whether a stored value is a password hash rather than a code in the older scrambled form.
 bool isHash(const QString& stored);
 // The Argon2id hash of the code in libsodium's text form; nothing when it could not be computed.
 std::optional<QString> hash(const QString& code);

@@ -344,7 +344,7 @@ bool SqliteBackend::commit()
 
 void SqliteBackend::eraseOverwritten()
 {
-    // Earlier versions of the pages live on in the log until they are copied back and the log is
+    // Former contents of the pages live on in the log until they are copied back and the log is
     // emptied; deleted content was overwritten in the new versions.
     if (m_db)
         execute("PRAGMA wal_checkpoint(TRUNCATE)");

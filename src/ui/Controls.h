@@ -11,8 +11,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// Building blocks of the windows: children placed at their design rectangle (in twips) and named as
-// the design names them, so tests and screenshots can find them.
+// Building blocks of the windows: children placed at their rectangle in twips and named with their
+// control names, so tests and screenshots can find them.
 namespace Controls {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
@@ -29,7 +29,7 @@ void setColors(QWidget* widget, const QColor& background, const QColor& text);
 // The program's background, the same on all its windows: a quiet slate shading from top to bottom.
 void paintBackground(QWidget* widget);
 
-// The design's fonts belong to another platform: here they are the default sans-serif at the same size.
+// The windows' type sizes, in the platform's default sans-serif.
 QFont designFont(double points = 8.25, bool bold = false);
 
 // Where the platform's font and style make a caption wider than its control, the caption's type is

@@ -245,7 +245,7 @@ void TestAccess::loginLayoutCentredOnTheScreen()
     const QLabel* label2 = gate.findChild<QLabel*>(QStringLiteral("Label2"));
     QVERIFY(label2->geometry().top() >= gate.height());
 
-    // Centred by the design size: 5130 x 2010 inside its frame.
+    // Centred by its first size: 5130 x 2010 inside its frame.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPointF expected((Twips::fromPixels(screen.width()) - 5220) / 2,
                            (Twips::fromPixels(screen.height()) - 2385) / 2);

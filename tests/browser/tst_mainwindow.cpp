@@ -469,7 +469,7 @@ void TestMainWindow::exitPreferencesSetTheCheckMarks()
     MainWindow form(rig.services());
     auto* confirm = form.findChild<QAction*>("mnuConfirmBackupOnExit");
     auto* save = form.findChild<QAction*>("mnuSaveWinPosOnExit");
-    QVERIFY(confirm->isCheckable() && confirm->isChecked()); // checked at design
+    QVERIFY(confirm->isCheckable() && confirm->isChecked()); // checked before the preferences are read
     QVERIFY(save->isCheckable() && save->isChecked());
     form.load();
     QCOMPARE(confirm->isChecked(), confirmChecked);
