@@ -38,7 +38,8 @@ void fill(SettingsStore& store, int extraKeys)
         for (int s = 1; s <= 16; ++s) {
             store.save(Layout::shelfName(c, s), QStringLiteral("Shelf %1 of cabinet %2").arg(s).arg(c));
             for (int l = 1; l <= 16; ++l) {
-                store.save(Layout::locationTitle(c, s, l), QStringLiteral("Title %1.%2.%3 xxxxxxxxxx").arg(c).arg(s).arg(l));
+                store.save(Layout::locationTitle(c, s, l),
+                           QStringLiteral("Title %1.%2.%3 xxxxxxxxxx").arg(c).arg(s).arg(l));
                 store.save(Layout::locationPath(c, s, l),
                            QStringLiteral("/home/someone/Documents/Projects/Cabinet %1/Shelf %2/Folder %3")
                                .arg(c)

@@ -51,7 +51,6 @@ bool waitExposed(QWidget* widget)
     return widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
-
 } // namespace
 
 int main(int argc, char* argv[])

@@ -29,7 +29,7 @@ constexpr int kBoxLength = 16;
 
 // White on the dark background picture, and wide enough for the platform's font.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double left, double top, double width,
-               double height)
+                  double height)
 {
     QLabel* label = Controls::label(parent, name, text, left, top, width, height);
     QPalette palette = label->palette();

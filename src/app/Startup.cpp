@@ -13,8 +13,8 @@ void LockReleasingEnder::endProgram()
 }
 
 Startup::Startup()
-    : m_lock(InstanceLock::defaultFilePath()), m_store(SettingsStore::defaultFilePath()), m_ender(m_store, m_lock),
-      m_services{m_store, m_selection, m_dialogs, m_launcher, m_ender}
+    : m_lock(InstanceLock::defaultFilePath()), m_store(SettingsStore::defaultFilePath()),
+      m_ender(m_store, m_lock), m_services{m_store, m_selection, m_dialogs, m_launcher, m_ender}
 {
 }
 

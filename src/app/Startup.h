@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-
 // Ends the program as ProcessEnder does, and lets the next start find no lock of ours.
 class LockReleasingEnder : public ProgramEnder {
 public:

@@ -22,9 +22,10 @@ void handleArguments(int argc, char* argv[])
     parser.addVersionOption();
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
-        std::fputs(qPrintable(QStringLiteral("orvanta: unexpected argument: %1\n")
-                                  .arg(parser.positionalArguments().constFirst())),
-                   stderr);
+        std::fputs(
+            qPrintable(
+                QStringLiteral("orvanta: unexpected argument: %1\n").arg(parser.positionalArguments().constFirst())),
+            stderr);
         std::exit(1);
     }
 }

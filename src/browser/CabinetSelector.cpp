@@ -32,7 +32,8 @@ CabinetSelector::CabinetSelector(QWidget* canvas, QObject* parent) : QObject(par
         Q_EMIT textTyped();
     });
 
-    m_setDefault = Controls::button(canvas, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215, 350);
+    m_setDefault =
+        Controls::button(canvas, "cmdDefaultCabinet", QStringLiteral("Set As &Default"), 330, 840, 1215, 350);
     m_rename = Controls::button(canvas, "cmdRenameCabinet", QStringLiteral("&Rename..."), 1665, 840, 1215, 350);
     m_delete = Controls::button(canvas, "cmdDeleteCabinet", QStringLiteral("Delete..."), 3000, 840, 1200, 350);
     connect(m_setDefault, &QPushButton::clicked, this, &CabinetSelector::setDefaultRequested);

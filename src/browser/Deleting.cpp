@@ -26,7 +26,8 @@ Refresh Deleting::deleteCabinet()
     }
     const int c = m_services.selection.activeCabinet;
     const Dialogs::Answer answer = dialogs.message(
-        QStringLiteral("This will permanently delete Cabinet %1's Shelves & their Folder-Locations. Proceed?").arg(c + 1),
+        QStringLiteral("This will permanently delete Cabinet %1's Shelves & their Folder-Locations. Proceed?")
+            .arg(c + 1),
         kDeleteCabinetTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Exclamation);
     if (answer != Dialogs::Answer::Yes || !ConfirmByCode::confirm(dialogs, kDeleteCabinetTitle))
         return Refresh::None;

@@ -22,8 +22,8 @@ HelpPages::HelpPages(const Services& services, QObject* context, const QString& 
 QString HelpPages::masterPagePath() const
 {
     const QString beside = QDir(m_programFolder).filePath(kMasterPage);
-    const QString installed = QDir::cleanPath(m_programFolder + QLatin1Char('/') +
-                                              QLatin1String(ORVANTA_HELP_FROM_PROGRAM) + QLatin1Char('/') + kMasterPage);
+    const QString installed = QDir::cleanPath(
+        m_programFolder + QLatin1Char('/') + QLatin1String(ORVANTA_HELP_FROM_PROGRAM) + QLatin1Char('/') + kMasterPage);
     if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
         return installed;
     return beside;

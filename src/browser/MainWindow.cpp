@@ -25,9 +25,9 @@
 #include "ui/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -158,8 +158,8 @@ void MainWindow::buildControls()
     makePanel(m_client, "Label34", 480, 1395, 3750, 4470);
     makePanel(m_client, "Label4", 5145, 1395, 3780, 885);
 
-    QLabel* heading =
-        Controls::label(m_client, "Label1", QStringLiteral("Select a Cabinet to see its contents:"), 360, 195, 3120, 195);
+    QLabel* heading = Controls::label(m_client, "Label1", QStringLiteral("Select a Cabinet to see its contents:"), 360,
+                                      195, 3120, 195);
     heading->setFont(Controls::designFont(8.25, true));
     Controls::setColors(heading, Palette::kBlack, Palette::kWhite);
     heading->setAutoFillBackground(false);
@@ -239,16 +239,14 @@ void MainWindow::buildMenus()
     QAction* deleteCabinet = addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
     connect(setDefault, &QAction::triggered, this, &MainWindow::saveSelectedAsDefault);
     connect(renameCabinet, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameCabinet()); });
-    connect(deleteCabinet, &QAction::triggered, this,
-            [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
+    connect(deleteCabinet, &QAction::triggered, this, [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
     QAction* renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
     QAction* deleteShelf = addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
     connect(renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
-    connect(deleteShelf, &QAction::triggered, this, [this] {
-        refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf));
-    });
+    connect(deleteShelf, &QAction::triggered, this,
+            [this] { refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf)); });
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));
@@ -267,7 +265,8 @@ void MainWindow::buildMenus()
     QAction* openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
     QAction* setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
     connect(backupNow, &QAction::triggered, this, [this] { BackupCommands(m_services, this).backupNow(); });
-    connect(openBackupFolder, &QAction::triggered, this, [this] { BackupCommands(m_services, this).openBackupFolder(); });
+    connect(openBackupFolder, &QAction::triggered, this,
+            [this] { BackupCommands(m_services, this).openBackupFolder(); });
     connect(setBackupLocation, &QAction::triggered, this,
             [this] { BackupCommands(m_services, this).setBackupLocation(); });
     m_confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
@@ -559,9 +558,9 @@ void MainWindow::openHelpFile()
 void MainWindow::exitAppOnRequest()
 {
     m_askingToExit = true;
-    const Dialogs::Answer answer =
-        m_services.dialogs.message(QStringLiteral("Are you sure you want to exit Orvanta?"),
-                                   QStringLiteral("Exit Orvanta 1.0"), Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
+    const Dialogs::Answer answer = m_services.dialogs.message(QStringLiteral("Are you sure you want to exit Orvanta?"),
+                                                              QStringLiteral("Exit Orvanta 1.0"),
+                                                              Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
     m_askingToExit = false;
     if (answer != Dialogs::Answer::Yes)
         return;

@@ -34,8 +34,9 @@ Refresh Renaming::renameCabinet()
     const int c = m_services.selection.activeCabinet;
     for (;;) {
         const QString current = m_services.store.read(Layout::cabinetName(c));
-        const QString entry = m_services.dialogs.input(
-            QStringLiteral("Please enter the new name of the selected Cabinet"), QStringLiteral("Rename Cabinet"), current);
+        const QString entry =
+            m_services.dialogs.input(QStringLiteral("Please enter the new name of the selected Cabinet"),
+                                     QStringLiteral("Rename Cabinet"), current);
         if (entry == kAboutTrigger) {
             about();
             return Refresh::None;

@@ -214,8 +214,7 @@ void FolderPicker::openAt(const QString& folder)
     if (code == FolderBrowsing::kPathNotFound) {
         m_dialogs.message(QStringLiteral("The ''Backup Folder'' registered earlier, was not found.") + kCrLf + kCrLf +
                               QStringLiteral("Please register a new Default Backup Location."),
-                          QStringLiteral("Backup Folder Not Found."), Dialogs::Buttons::Ok,
-                          Dialogs::Icon::Exclamation);
+                          QStringLiteral("Backup Folder Not Found."), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         proposeTitle(m_dir1->path());
         return;
     }

@@ -22,7 +22,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 void BackupCommands::backupNow()
 {
     Dialogs& dialogs = m_services.dialogs;
-    const QString folder = m_services.store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
+    const QString folder =
+        m_services.store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
     const Dialogs::Answer answer = dialogs.message(
         QStringLiteral("Save your personal settings as Quelms1_0Bkp.reg?") + kCrLf + kCrLf +
             QStringLiteral("(This will overwrite any existing backup file!)"),
@@ -76,11 +77,10 @@ bool BackupCommands::checkBackupFolder()
 {
     Dialogs& dialogs = m_services.dialogs;
     while (m_services.store.read(Layout::backupPath()).isEmpty()) {
-        const Dialogs::Answer answer =
-            dialogs.message(QStringLiteral("Orvanta did not find any default data-backup location. Would you like to "
-                                           "choose a new Backup-Folder now (recommended)?"),
-                            QStringLiteral("Backup Folder Information Not Found."), Dialogs::Buttons::YesNo,
-                            Dialogs::Icon::Question);
+        const Dialogs::Answer answer = dialogs.message(
+            QStringLiteral("Orvanta did not find any default data-backup location. Would you like to "
+                           "choose a new Backup-Folder now (recommended)?"),
+            QStringLiteral("Backup Folder Information Not Found."), Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
         if (answer != Dialogs::Answer::Yes) {
             dialogs.message(QStringLiteral("Orvanta cannot continue until you select a Data Backup-Folder.") + kCrLf +
                                 QStringLiteral("To select the Default Data Backup Folder, choose ''Set Backup "

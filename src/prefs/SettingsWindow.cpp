@@ -55,23 +55,23 @@ SettingsWindow::SettingsWindow(const Services& services, QWidget* mainWindow)
 void SettingsWindow::buildControls()
 {
     makeCaption(this, "Label4", QStringLiteral("General:"), 720, 240, 735, 195);
-    QPushButton* changeCode = Controls::button(this, "cmdChangeAccessCode", QStringLiteral("&Change Access Code..."),
-                                               1080, 600, 2175, 465);
+    QPushButton* changeCode =
+        Controls::button(this, "cmdChangeAccessCode", QStringLiteral("&Change Access Code..."), 1080, 600, 2175, 465);
     QPushButton* deleteAll =
         Controls::button(this, "cmdDeleteAll", QStringLiteral("Delete All Information..."), 1080, 1185, 2175, 465);
     m_chkSaveWinPosOnExit = new PreferenceBox(this);
     m_chkSaveWinPosOnExit->setObjectName(QStringLiteral("chkSaveWinPosOnExit"));
     Twips::place(m_chkSaveWinPosOnExit, 1080, 1800, 225, 244);
-    m_lblSaveWinPosOnExit = makeCaption(this, "lblSaveWinPosOnExit",
-                                        QStringLiteral("Save Application Window Position on Exit"), 1425, 1830, 2370, 525);
+    m_lblSaveWinPosOnExit = makeCaption(
+        this, "lblSaveWinPosOnExit", QStringLiteral("Save Application Window Position on Exit"), 1425, 1830, 2370, 525);
 
     makeCaption(this, "Label1", QStringLiteral("User-Information Backup:"), 5400, 240, 2175, 195);
     QPushButton* backupNow =
         Controls::button(this, "cmdBackupNow", QStringLiteral("Backup Now..."), 5760, 600, 2175, 465);
     QPushButton* openFolder =
         Controls::button(this, "cmdOpenBackupFolder", QStringLiteral("Open Backup Folder"), 5760, 1185, 2175, 495);
-    QPushButton* setLocation = Controls::button(this, "cmdDefaultRegBackupLoc", QStringLiteral("Set Backup Location..."),
-                                                5760, 1800, 2175, 495);
+    QPushButton* setLocation = Controls::button(this, "cmdDefaultRegBackupLoc",
+                                                QStringLiteral("Set Backup Location..."), 5760, 1800, 2175, 495);
     m_chkAutoBackupOnExit = new PreferenceBox(this);
     m_chkAutoBackupOnExit->setObjectName(QStringLiteral("chkAutoBackupOnExit"));
     Twips::place(m_chkAutoBackupOnExit, 5760, 2400, 225, 244);
@@ -132,7 +132,8 @@ void SettingsWindow::closeClicked()
     } else {
         const QScreen* screen = m_mainWindow->screen() ? m_mainWindow->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen->geometry();
-        changes.left = Twips::fromPixels(area.x()) + (Twips::fromPixels(area.width()) - Twips::fromPixels(frame.width())) / 2;
+        changes.left =
+            Twips::fromPixels(area.x()) + (Twips::fromPixels(area.width()) - Twips::fromPixels(frame.width())) / 2;
         changes.top =
             Twips::fromPixels(area.y()) + (Twips::fromPixels(area.height()) - Twips::fromPixels(frame.height())) / 2;
     }

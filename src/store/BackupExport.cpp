@@ -35,7 +35,8 @@ QString text(const SettingsStore& store)
     for (const StoredValue& value : values) {
         if (section.isNull() || value.section.compare(section, Qt::CaseInsensitive) != 0) {
             section = value.section;
-            text += kCrLf + QLatin1Char('[') + Layout::registryKey() + QLatin1Char('\\') + section + QLatin1Char(']') + kCrLf;
+            text += kCrLf + QLatin1Char('[') + Layout::registryKey() + QLatin1Char('\\') + section + QLatin1Char(']') +
+                    kCrLf;
         }
         text += quoted(value.key) + QLatin1Char('=') + quoted(value.value) + kCrLf;
     }

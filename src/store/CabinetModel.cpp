@@ -5,8 +5,7 @@
 
 #include <QStringList>
 
-CabinetSnapshot::CabinetSnapshot(int cabinet, int shelf, const StoreValues& values)
-    : m_cabinet(cabinet), m_shelf(shelf)
+CabinetSnapshot::CabinetSnapshot(int cabinet, int shelf, const StoreValues& values) : m_cabinet(cabinet), m_shelf(shelf)
 {
     for (int c = 0; c < kCabinets; ++c)
         m_cabinetNames[c] = values.read(Layout::cabinetName(c));

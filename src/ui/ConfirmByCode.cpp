@@ -30,7 +30,8 @@ bool confirmByNumber(Dialogs& dialogs, const QString& title, const QString& prom
 bool confirm(Dialogs& dialogs, const QString& title)
 {
     return confirmByNumber(dialogs, title.isEmpty() ? QStringLiteral("Orvanta 1.0") : title,
-                           QStringLiteral("Please enter "), QStringLiteral(" in the cell below to confirm this action:"));
+                           QStringLiteral("Please enter "),
+                           QStringLiteral(" in the cell below to confirm this action:"));
 }
 
 } // namespace ConfirmByCode

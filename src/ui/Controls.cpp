@@ -5,8 +5,8 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>

@@ -80,7 +80,6 @@ class TestAccess : public QObject {
 private Q_SLOTS:
     void initTestCase();
 
-
     // The gate window.
     void design_data();
     void design();
@@ -426,7 +425,7 @@ void TestAccess::newCodeRegistered()
             return 0;
         });
         QVERIFY(!start.gate.load());
-    QCOMPARE(rig.ender.calls, 1);
+        QCOMPARE(rig.ender.calls, 1);
         QCOMPARE(rig.dialogs.boxes, (QList<Box>{kWelcome, kRegistered}));
         QVERIFY(rig.dialogs.scriptDone());
         QCOMPARE(codeBox(start.gate)->text(), QString());
@@ -472,7 +471,7 @@ void TestAccess::newCodeThatCannotBeStoredIsToldNotRegistered()
         [&] {
             QCOMPARE(rig.dialogs.boxes.size(), 2);
             QVERIFY2(rig.dialogs.boxes[1].text.startsWith("Orvanta could not store this change in its data file\n" +
-                                                           blocker + "/Orvanta1_0.db\n\nThe folder could not be made: "),
+                                                          blocker + "/Orvanta1_0.db\n\nThe folder could not be made: "),
                      qPrintable(rig.dialogs.boxes[1].text));
             QCOMPARE(rig.dialogs.boxes[1].title, QStringLiteral("Orvanta"));
             QCOMPARE(codeBox(gate)->text(), kCode); // the gate stays, for another try

@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -123,10 +123,7 @@ public:
             rig.dialogs.answer(Answer::Ok);
     }
 
-    QString fileNow()
-    {
-        return rig.contents();
-    }
+    QString fileNow() { return rig.contents(); }
 
     TestRig rig;
     std::unique_ptr<MainWindow> form;

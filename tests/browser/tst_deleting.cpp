@@ -74,9 +74,8 @@ struct Desk {
         QStringList lines = before.split('\n');
         lines.removeIf([&gone](const QString& line) { return gone.match(line).hasMatch(); });
         lines += added;
-        std::sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(lines.begin(), lines.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         return lines.join('\n');
     }
     // Types the code at the re-check gate, or leaves it with Escape.

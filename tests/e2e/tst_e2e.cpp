@@ -421,9 +421,9 @@ void TestEndToEnd::firstStartRegistersTheCode()
         QVERIFY(text.contains(temp));
     QCOMPARE(QFile::permissions(storePath()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QCOMPARE(QFile::permissions(m_home.filePath("data/Orvanta1_0")),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                 QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(QFile::permissions(m_home.filePath("data/Orvanta1_0")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                         QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                                         QFileDevice::WriteUser | QFileDevice::ExeUser);
     m_codeHash = stored("Startup", "AuthorizedUserID");
 }
 
@@ -656,7 +656,7 @@ void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
     QVERIFY(m_running->waitForFinished(5000));
     QCOMPARE(m_running->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_running->exitCode(), 0);
-    QVERIFY(!QFile::exists(storePath() + "-wal")); // let go of cleanly
+    QVERIFY(!QFile::exists(storePath() + "-wal"));                 // let go of cleanly
     QVERIFY(waitForWindow("^Exit Orvanta 1\\.0$", 500).isEmpty()); // asked once
     SettingsStore store(storePath());
     QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);

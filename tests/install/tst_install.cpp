@@ -85,7 +85,8 @@ void TestInstall::initTestCase()
     for (const char* folder : {"config", "data", "run"})
         QVERIFY(QDir(m_home.path()).mkpath(QLatin1String(folder)));
     // A runtime folder that others may enter is not taken for one.
-    QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QProcessEnvironment TestInstall::userEnvironment() const

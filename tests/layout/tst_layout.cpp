@@ -48,8 +48,10 @@ QStringList clipped(QWidget& window)
         const QString name = widget->objectName();
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             if (neededWidth(button) > button->width())
-                found << QStringLiteral("%1: \"%2\" needs %3 px of %4").arg(name, button->text()).arg(neededWidth(button))
-                                                                          .arg(button->width());
+                found << QStringLiteral("%1: \"%2\" needs %3 px of %4")
+                             .arg(name, button->text())
+                             .arg(neededWidth(button))
+                             .arg(button->width());
         } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
             const QRect room = label->contentsRect();
             const bool fits = label->wordWrap()
@@ -57,8 +59,10 @@ QStringList clipped(QWidget& window)
                                   : label->fontMetrics().horizontalAdvance(label->text()) <= room.width() &&
                                         label->fontMetrics().height() <= room.height();
             if (!fits)
-                found << QStringLiteral("%1: \"%2\" does not fit %3x%4").arg(name, label->text()).arg(room.width())
-                                                                           .arg(room.height());
+                found << QStringLiteral("%1: \"%2\" does not fit %3x%4")
+                             .arg(name, label->text())
+                             .arg(room.width())
+                             .arg(room.height());
         }
         // Controls the user works with, and captions, lie wholly on the window.
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||

@@ -93,10 +93,7 @@ struct Desk {
 
     void setBackupLocation() { BackupCommands(rig.services(), form.get()).setBackupLocation(); }
 
-    QString onDisk(const QString& section, const QString& key)
-    {
-        return rig.onDisk(section, key);
-    }
+    QString onDisk(const QString& section, const QString& key) { return rig.onDisk(section, key); }
 
     TestRig rig;
     QTemporaryDir treeDir;

@@ -238,8 +238,7 @@ void TestPrefs::preferencesAsEachReaderTakesThem_data()
     QTest::newRow("2 is grayed") << "2" << true << true << int(Qt::PartiallyChecked) << int(Qt::PartiallyChecked);
     QTest::newRow("-1 checks the menu, leaves the box clear")
         << "-1" << true << true << int(Qt::Unchecked) << int(Qt::Unchecked);
-    QTest::newRow("no number reads as the default") << "yes" << true << false << int(Qt::Checked)
-                                                    << int(Qt::Unchecked);
+    QTest::newRow("no number reads as the default") << "yes" << true << false << int(Qt::Checked) << int(Qt::Unchecked);
 }
 
 void TestPrefs::preferencesAsEachReaderTakesThem()

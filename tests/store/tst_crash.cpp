@@ -19,8 +19,8 @@ private Q_SLOTS:
 
 void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
 {
-    const int runs = qEnvironmentVariableIsSet("ORVANTA_CRASH_RUNS") ? qEnvironmentVariableIntValue("ORVANTA_CRASH_RUNS")
-                                                                      : 25;
+    const int runs =
+        qEnvironmentVariableIsSet("ORVANTA_CRASH_RUNS") ? qEnvironmentVariableIntValue("ORVANTA_CRASH_RUNS") : 25;
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("%d kills, seed %u", runs, seed);
     QRandomGenerator random(seed);
@@ -44,15 +44,17 @@ void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
 
         SettingsStore store(path);
         QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
-        const int action = store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
+        const int action =
+            store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
         // Committed and said so, or committed just before the kill and not yet said.
         QVERIFY2(action == printed || action == printed + 1,
                  qPrintable(QStringLiteral("run %1: %2 on disk, %3 said").arg(run).arg(action).arg(printed)));
         killedMidway += action == printed ? 1 : 0;
         for (int section = 0; section < 8; ++section) {
             for (int key = 1; key <= 32; ++key) {
-                const int value = store.getSetting(QStringLiteral("Crash%1").arg(section), QStringLiteral("K%1").arg(key),
-                                                   QStringLiteral("0"))
+                const int value = store
+                                      .getSetting(QStringLiteral("Crash%1").arg(section),
+                                                  QStringLiteral("K%1").arg(key), QStringLiteral("0"))
                                       .toInt();
                 QVERIFY2(value <= action, qPrintable(QStringLiteral("run %1: a later action's value").arg(run)));
                 if (action > 0 && section == action % 8)

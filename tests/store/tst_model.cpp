@@ -157,7 +157,8 @@ void TestModel::firstCharactersKeepsCharactersWhole_data()
                                   << "abc";
     QTest::newRow("a pair across the cut") << "abc" + smile + "d"
                                            << "abc";
-    QTest::newRow("a pair before the cut") << "ab" + smile + "d" << "ab" + smile;
+    QTest::newRow("a pair before the cut") << "ab" + smile + "d"
+                                           << "ab" + smile;
     QTest::newRow("a letter and its accent across the cut") << QString::fromUtf8("abce\u0301f") << "abc";
     QTest::newRow("a flag across the cut") << QString::fromUtf8("ab🇩🇪") << "ab";
 }
@@ -186,8 +187,8 @@ void TestModel::nameRules_data()
     QTest::newRow("the placeholder") << "..."
                                      << "..."
                                      << "..." << true << false;
-    QTest::newRow("24 blanks and a letter") << QString(24, ' ') + "x" << refused << QString(24, ' ') + "x" << true
-                                            << true;
+    QTest::newRow("24 blanks and a letter")
+        << QString(24, ' ') + "x" << refused << QString(24, ' ') + "x" << true << true;
     QTest::newRow("33 characters") << QString(33, 'a') << QString(24, 'a') << QString(32, 'a') << false << true;
     QTest::newRow("blanks kept") << "  a  "
                                  << "  a  "

@@ -103,8 +103,7 @@ void TestStore::keyNames_data()
     QTest::newRow("shelf 16 name's section") << Layout::shelfName(2, 16).section << "Cabinet2Shelves";
     QTest::newRow("locations section") << Layout::locationsSection(0, 3) << "Cabinet0Shelf3Locations";
     QTest::newRow("location 7 path") << Layout::locationPath(0, 3, 7).key << "Cabinet0Shelf3Location7Path";
-    QTest::newRow("location 7 path's section") << Layout::locationPath(0, 3, 7).section
-                                               << "Cabinet0Shelf3Locations";
+    QTest::newRow("location 7 path's section") << Layout::locationPath(0, 3, 7).section << "Cabinet0Shelf3Locations";
     QTest::newRow("last path of all") << Layout::locationPath(2, 16, 16).key << "Cabinet2Shelf16Location16Path";
     QTest::newRow("last title of all") << Layout::locationTitle(2, 16, 16).key << "Cabinet2Shelf16Location16Title";
     QTest::newRow("the change marker") << Layout::signature().key << "Signature";
@@ -494,8 +493,9 @@ void TestStore::storedValuesReadAsTheirForm()
     QFETCH(QString, stored);
     QFETCH(QString, reading);
     QFETCH(double, number);
-    const QList<Setting> table{Layout::winPosX(),           Layout::winPosY(),          Layout::defaultCabinet(),
-                               Layout::promptBackupOnExit(), Layout::saveWinPosOnExit(), Layout::backupPath()};
+    const QList<Setting> table{Layout::winPosX(),          Layout::winPosY(),
+                               Layout::defaultCabinet(),   Layout::promptBackupOnExit(),
+                               Layout::saveWinPosOnExit(), Layout::backupPath()};
     const auto setting = std::find_if(table.begin(), table.end(), [&key](const Setting& s) { return s.key == key; });
     QVERIFY(setting != table.end());
     StoreRig rig;

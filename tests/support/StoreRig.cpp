@@ -67,8 +67,8 @@ void StoreRig::put(const QString& section, const QString& key, const QString& va
 
 QString StoreRig::onDisk(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const QStringList found = Reader(storePath).rows("SELECT value FROM settings WHERE section = ?1 AND key = ?2",
-                                                     {section, key});
+    const QStringList found =
+        Reader(storePath).rows("SELECT value FROM settings WHERE section = ?1 AND key = ?2", {section, key});
     return found.isEmpty() ? defaultValue : found.first();
 }
 
@@ -123,9 +123,9 @@ bool StoreRig::runSql(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    const bool done = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                          SQLITE_OK &&
-                      sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool done =
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return done;
 }

@@ -277,12 +277,12 @@ void TestUi::damagedStoreIsToldWithItsCopy()
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::Ok);
     QVERIFY(StoreAlerts::reportOpening(store, dialogs));
-    QCOMPARE(dialogs.boxes,
-             (QList<ScriptedDialogs::Box>{{"Orvanta's data file\n" + path +
-                                               "\nis damaged and cannot be used. It is not a database.\n\nA copy of it "
-                                               "as it was has been kept as\n" +
-                                               store.damagedCopyPath() + "\n\nOrvanta starts again with nothing stored.",
-                                           "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
+    QCOMPARE(dialogs.boxes, (QList<ScriptedDialogs::Box>{
+                                {"Orvanta's data file\n" + path +
+                                     "\nis damaged and cannot be used. It is not a database.\n\nA copy of it "
+                                     "as it was has been kept as\n" +
+                                     store.damagedCopyPath() + "\n\nOrvanta starts again with nothing stored.",
+                                 "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
 }
 
 void TestUi::earlierSettingsThatCannotBeTakenOverAreTold()
