@@ -215,16 +215,22 @@ bool SqliteBackend::create()
     if (!QDir().mkpath(folder))
         return failed(tr("The folder could not be made"));
     QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
-    const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+
+    // The database is made whole under another name and then moved into place, so that a crash while
+    // it is made leaves no half-made file where the store is looked for.
+    const QString draft = m_path + QStringLiteral(".new");
+    for (const QString& part : {draft, draft + QStringLiteral("-wal"), draft + QStringLiteral("-shm")})
+        QFile::remove(part);
+    const QByteArray draftName = QFile::encodeName(draft);
+    const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return failed(tr("The file could not be made"));
     ::fchmod(fd, 0600);
     ::close(fd);
-
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(draftName.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         failed(tr("The file could not be opened"));
         closeDatabase();
+        QFile::remove(draft);
         return false;
     }
     configure();
@@ -237,8 +243,29 @@ bool SqliteBackend::create()
         failed(tr("The database could not be made"));
         execute("ROLLBACK");
         closeDatabase();
+        QFile::remove(draft);
         return false;
     }
+    // Closing copies the log into the file and syncs it; the move is then made lasting too.
+    closeDatabase();
+    const QByteArray name = QFile::encodeName(m_path);
+    if (::rename(draftName.constData(), name.constData()) != 0) {
+        failed(tr("The file could not be made"));
+        QFile::remove(draft);
+        return false;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        failed(tr("The file could not be opened"));
+        closeDatabase();
+        return false;
+    }
+    configure();
     return true;
 }
 

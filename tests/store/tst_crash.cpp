@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/SettingsStore.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,12 +17,21 @@ class TestCrash : public QObject {
 
 private Q_SLOTS:
     void killedAtAnyMomentLosesNoActionHalfWay();
+    void killedWhileTheStoreIsFirstMade();
 };
+
+namespace {
+
+int runsFromEnvironment()
+{
+    return qEnvironmentVariableIsSet("ORVANTA_CRASH_RUNS") ? qEnvironmentVariableIntValue("ORVANTA_CRASH_RUNS") : 25;
+}
+
+} // namespace
 
 void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
 {
-    const int runs =
-        qEnvironmentVariableIsSet("ORVANTA_CRASH_RUNS") ? qEnvironmentVariableIntValue("ORVANTA_CRASH_RUNS") : 25;
+    const int runs = runsFromEnvironment();
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("%d kills, seed %u", runs, seed);
     QRandomGenerator random(seed);
@@ -65,6 +76,51 @@ void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
     }
     qInfo("%d actions stored, %d kills before the next commit", stored, killedMidway);
     QVERIFY(stored > 0);
+}
+
+// Each run starts without a store and is killed somewhere between its start and its first commit,
+// where the database file is made: what is left opens as an empty store, never as a damaged one,
+// and takes the next change.
+void TestCrash::killedWhileTheStoreIsFirstMade()
+{
+    // How long a driver takes to its first commit, so that the kills fall where the file is made.
+    QTemporaryDir measureDir;
+    QProcess measured;
+    QElapsedTimer clock;
+    clock.start();
+    measured.start(QStringLiteral(ORVANTA_STORE_DRIVER),
+                   {QStringLiteral("actions"), measureDir.filePath(QStringLiteral("Orvanta1_0.db"))});
+    while (!measured.readAllStandardOutput().contains("committed 1") && clock.elapsed() < 10000)
+        QVERIFY(measured.waitForReadyRead(10000));
+    const int firstCommitUs = static_cast<int>(clock.nsecsElapsed() / 1000);
+    measured.kill();
+    measured.waitForFinished();
+
+    const int runs = runsFromEnvironment();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("%d kills within %d us, seed %u", runs, firstCommitUs, seed);
+    QRandomGenerator random(seed);
+    for (int run = 0; run < runs; ++run) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Orvanta1_0.db"));
+        QProcess driver;
+        driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {QStringLiteral("actions"), path});
+        QVERIFY(driver.waitForStarted());
+        QThread::usleep(random.bounded(firstCommitUs / 4, firstCommitUs + 1));
+        driver.kill();
+        QVERIFY(driver.waitForFinished());
+
+        {
+            SettingsStore store(path);
+            QVERIFY2(store.openState() == SettingsStore::OpenState::Ok,
+                     qPrintable(QStringLiteral("run %1: %2").arg(run).arg(store.damage())));
+            SettingsStore::Transaction transaction(store);
+            store.saveSetting(QStringLiteral("Crash"), QStringLiteral("After"), QStringLiteral("1"));
+            QVERIFY2(transaction.commit(), qPrintable(store.lastError()));
+        }
+        // Nothing half made is left behind once the store has been used.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orvanta1_0.db")});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrash)
