@@ -9,12 +9,13 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryFile>
 
-#ifdef Q_OS_WIN
-#include "store/RegistryBackend.h"
-#else
+#include <langinfo.h>
+#include <unistd.h>
+
 #include "store/SqliteBackend.h"
-#endif
 
 namespace {
 
@@ -25,42 +26,37 @@ QString tr(const char* text)
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& path) : m_path(path)
+SettingsStore::SettingsStore(const QString& path, const BackendWrapper& wrap) : m_path(path)
 {
-#ifdef Q_OS_WIN
-    m_backend = std::make_unique<RegistryBackend>(path);
-#else
     auto backend = std::make_unique<SqliteBackend>(path);
     const SqliteBackend::Opening opening = backend->open();
-    m_damage = opening.damage;
+    m_damage = opening.problem;
     m_damagedCopyPath = opening.damagedCopyPath;
+    m_keptValues = opening.keptValues;
+    m_lostSections = opening.lostSections;
+    m_someUnread = opening.unreadRows;
     switch (opening.state) {
     case SqliteBackend::Opening::State::Ok:
         break;
     case SqliteBackend::Opening::State::Damaged:
         m_openState = OpenState::Damaged;
         break;
-    case SqliteBackend::Opening::State::Unreadable:
-        m_openState = OpenState::Unreadable;
+    case SqliteBackend::Opening::State::CannotCheck:
+        m_openState = OpenState::CannotCheck;
         // The file stays as it is: nothing may be written over it.
         return;
     }
-    m_backend = std::move(backend);
-#endif
+    m_database = backend.get();
+    m_backend = wrap ? wrap(std::move(backend)) : std::move(backend);
 }
 
 SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath()
 {
-#ifdef Q_OS_WIN
-    // Where the program's data has always lived, so it is read as it is.
-    return Layout::registryKey();
-#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
                            QLatin1String(kApplication);
     return folder + QLatin1Char('/') + QLatin1String(kApplication) + QLatin1String(".db");
-#endif
 }
 
 QString SettingsStore::earlierSettingsFilePath()
@@ -69,21 +65,88 @@ QString SettingsStore::earlierSettingsFilePath()
            QLatin1String(kApplication) + QLatin1String(".ini");
 }
 
+namespace {
+
+// The settings file's text: UTF-8, or else the locale's 8-bit encoding it was written in.
+QString iniText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    const QByteArray codeset(::nl_langinfo(CODESET));
+    QStringDecoder local(codeset.constData());
+    if (local.isValid() && codeset != "UTF-8" && codeset != "ANSI_X3.4-1968")
+        return local.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// Whether a line leaves a quote open: the reader would take the lines after it into its value.
+bool quoteLeftOpen(QStringView text)
+{
+    for (QStringView line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('[')) || equals < 0)
+            continue;
+        bool open = false;
+        for (qsizetype i = equals + 1; i < line.size(); ++i) {
+            if (line[i] == QLatin1Char('\\'))
+                ++i;
+            else if (line[i] == QLatin1Char('"'))
+                open = !open;
+        }
+        if (open)
+            return true;
+    }
+    return false;
+}
+
+// Overwrites a file's bytes before it goes, so that what it held is not left on the disk's pages.
+void eraseFile(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) {
+        const QByteArray zeros(static_cast<qsizetype>(file.size()), '\0');
+        file.write(zeros);
+        file.flush();
+        ::fsync(file.handle());
+        file.close();
+    }
+    QFile::remove(path);
+}
+
+} // namespace
+
 SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPath)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(iniPath);
-    return Import::Nothing;
-#else
-    auto* sqlite = dynamic_cast<SqliteBackend*>(m_backend.get());
-    if (!sqlite || sqlite->exists() || !QFileInfo(iniPath).isFile())
+    if (!m_database || m_database->exists() || !QFileInfo::exists(iniPath))
         return Import::Nothing;
+    const auto refuse = [this](const QString& why) {
+        fail(why);
+        return Import::Failed;
+    };
+    QFile file(iniPath);
+    if (!QFileInfo(iniPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return refuse(tr("It could not be read: %1").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(tr("It could not be read: %1").arg(file.errorString()));
+    file.close();
 
-    // Read as the program that wrote it read it.
+    // Read as the program that wrote it read it, from a private copy in UTF-8.
+    const QString text = iniText(bytes);
+    if (quoteLeftOpen(text))
+        return refuse(tr("It is damaged: a quoted value is not closed."));
+    QTemporaryFile utf8Copy;
+    if (!utf8Copy.open() || utf8Copy.write(text.toUtf8()) < 0 || !utf8Copy.flush())
+        return refuse(tr("It could not be read: %1").arg(utf8Copy.errorString()));
     QList<StoredValue> values;
     {
-        QSettings ini(iniPath, QSettings::IniFormat);
+        QSettings ini(utf8Copy.fileName(), QSettings::IniFormat);
         const QStringList keys = ini.allKeys();
+        if (ini.status() != QSettings::NoError)
+            return refuse(tr("It is damaged: some of its lines are not settings."));
         for (const QString& path : keys) {
             const qsizetype slash = path.indexOf(QLatin1Char('/'));
             const QVariant value = ini.value(path);
@@ -101,10 +164,23 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
         saveSetting(value.section, value.key, value.value);
     if (!transaction.commit())
         return Import::Failed;
-    // Imported once: the next start finds the database.
-    QFile::rename(iniPath, iniPath + QStringLiteral(".imported"));
+
+    // Imported once: the next start finds the database. The copy kept for the user holds everything
+    // but the access code, whose older form gives the code away.
+    const QString kept = iniPath + QStringLiteral(".imported");
+    QFile::remove(kept);
+    {
+        QSettings copy(kept, QSettings::IniFormat);
+        const Setting& code = Layout::authorizedUserId();
+        for (const StoredValue& value : values)
+            if (value.section.compare(code.section, Qt::CaseInsensitive) != 0 ||
+                value.key.compare(code.key, Qt::CaseInsensitive) != 0)
+                copy.setValue(value.section + QLatin1Char('/') + value.key, value.value);
+        copy.sync();
+    }
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    eraseFile(iniPath);
     return Import::Imported;
-#endif
 }
 
 void SettingsStore::fail(const QString& error) const
@@ -112,41 +188,51 @@ void SettingsStore::fail(const QString& error) const
     m_lastError = error;
 }
 
-QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
+bool SettingsStore::readDone(bool succeeded) const
 {
     ++m_reads;
-    if (!m_backend)
-        return defaultValue;
-    return m_backend->value(section, key).value_or(defaultValue);
+    m_readFailed = !succeeded;
+    if (!succeeded)
+        fail(m_backend->error());
+    return succeeded;
+}
+
+QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    std::optional<QString> value;
+    if (m_backend)
+        readDone(m_backend->value(section, key, value));
+    return value.value_or(defaultValue);
 }
 
 std::optional<QString> SettingsStore::stored(const Setting& setting) const
 {
-    ++m_reads;
-    if (!m_backend)
-        return std::nullopt;
-    return m_backend->value(setting.section, setting.key);
+    std::optional<QString> value;
+    if (m_backend)
+        readDone(m_backend->value(setting.section, setting.key, value));
+    return value;
 }
 
 StoreValues SettingsStore::readSections(const QStringList& sections) const
 {
-    ++m_reads;
     StoreValues values;
-    if (m_backend)
-        m_backend->readSections(sections, values);
+    if (m_backend && !readDone(m_backend->readSections(sections, values)))
+        return {};
     return values;
 }
 
 QList<StoredValue> SettingsStore::readAll() const
 {
-    ++m_reads;
-    return m_backend ? m_backend->readAll() : QList<StoredValue>();
+    QList<StoredValue> values;
+    if (m_backend && !readDone(m_backend->readAll(values)))
+        return {};
+    return values;
 }
 
 bool SettingsStore::write(const std::function<bool(StoreBackend&)>& change)
 {
     if (!m_backend) {
-        fail(m_openState == OpenState::Unreadable
+        fail(m_openState == OpenState::CannotCheck
                  ? tr("Orvanta's data file could not be read, so Orvanta does not change it:\n%1")
                        .arg(QDir::toNativeSeparators(m_path))
                  : tr("Orvanta's data file is closed."));
@@ -203,6 +289,7 @@ void SettingsStore::eraseOverwritten()
 
 void SettingsStore::close()
 {
+    m_database = nullptr;
     m_backend.reset();
 }
 

@@ -12,25 +12,28 @@
 #include <memory>
 #include <optional>
 
+class SqliteBackend;
 class StoreBackend;
 
 // The per-user settings store: sections of keys, one text value per key, all under the application
-// "Orvanta1_0". On Linux and macOS an SQLite database; on Windows the registry key where the program's
-// data has always lived. A change outside a Transaction is a transaction of its own; every
-// transaction reaches the disk whole, with a full sync, or not at all.
+// "Orvanta1_0", kept in an SQLite database. A change outside a Transaction is a transaction of its
+// own; every transaction reaches the disk whole, with a full sync, or not at all.
 class SettingsStore {
 public:
     static constexpr const char* kApplication = "Orvanta1_0";
 
     enum class OpenState {
-        Ok,        // opened as it is (or there is nothing yet)
-        Damaged,   // not usable; a copy was kept aside (damagedCopyPath()) and the store starts empty
-        Unreadable // could not be read at all; the store refuses every change and the file stays as it is
+        Ok,         // opened as it is (or there is nothing yet)
+        Damaged,    // a copy was kept aside (damagedCopyPath()); the store starts again with what was sound
+        CannotCheck // could not be looked at now (busy, unreadable, odd files beside it): nothing was
+                    // touched, and the store refuses every change
     };
 
-    // Opens the store kept in the given file, which is made at the first change; on Windows a path
-    // beginning "HKEY_" names a key of the registry instead.
-    explicit SettingsStore(const QString& path);
+    // Lets a test put its own layer between the store and the database.
+    using BackendWrapper = std::function<std::unique_ptr<StoreBackend>(std::unique_ptr<StoreBackend>)>;
+
+    // Opens the store kept in the given file, which is made at the first change.
+    explicit SettingsStore(const QString& path, const BackendWrapper& wrap = {});
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -43,8 +46,13 @@ public:
     QString filePath() const { return m_path; }
     OpenState openState() const { return m_openState; }
     QString damagedCopyPath() const { return m_damagedCopyPath; }
-    // Why the store was found damaged, for the user.
+    // Why the store was found damaged, or could not be checked, for the user.
     QString damage() const { return m_damage; }
+    // Of a damaged store: how many values were carried over, and the sections of those that were not.
+    int keptValues() const { return m_keptValues; }
+    QStringList lostSections() const { return m_lostSections; }
+    // Of a damaged store: whether some values could not be read at all.
+    bool someValuesUnread() const { return m_someUnread; }
 
     enum class Import { Nothing, Imported, Failed };
     // Takes over a settings file of the earlier form, whole, when no database exists yet, and then
@@ -76,7 +84,9 @@ public:
     // How many reads the store has answered; each readSections() counts once.
     int readCount() const { return m_reads; }
 
-    // Why the last change could not be stored, for the user.
+    // Whether the last read failed: what it returned is then no answer, not even "missing".
+    bool lastReadFailed() const { return m_readFailed; }
+    // Why the last change could not be stored, or the last read failed, for the user.
     QString lastError() const { return m_lastError; }
 
     // Lets go of the file; later reads find nothing and later changes are refused.
@@ -100,14 +110,21 @@ public:
 private:
     bool write(const std::function<bool(StoreBackend&)>& change);
     void fail(const QString& error) const;
+    // Notes how a read went; true when it succeeded.
+    bool readDone(bool succeeded) const;
 
     QString m_path;
     std::unique_ptr<StoreBackend> m_backend;
+    SqliteBackend* m_database = nullptr; // under any layer a test has put over it
     OpenState m_openState = OpenState::Ok;
     QString m_damagedCopyPath;
     QString m_damage;
+    int m_keptValues = 0;
+    QStringList m_lostSections;
+    bool m_someUnread = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     mutable int m_reads = 0;
+    mutable bool m_readFailed = false;
     mutable QString m_lastError;
 };

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -19,12 +21,27 @@
 namespace {
 
 // What makes a database ours: its application id ("ORVN"), its version, and its one table.
+// Version 1 had no checksums; it is given them at its first opening.
 constexpr int kApplicationId = 0x4F52564E;
-constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateTable = "CREATE TABLE settings (section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL "
-                                     "COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY (section, key)) WITHOUT ROWID";
+constexpr int kSchemaVersion = 2;
+constexpr int kUnsummedVersion = 1;
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings (section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT "
+    "NULL, checksum BLOB NOT NULL, PRIMARY KEY (section, key)) WITHOUT ROWID";
+constexpr const char* kCreateUnsummedTable =
+    "CREATE TABLE settings (section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT "
+    "NULL, PRIMARY KEY (section, key)) WITHOUT ROWID";
+// A row and its checksum in one statement; a key stored before keeps its own spelling, and its
+// checksum is made over that.
+constexpr const char* kUpsert =
+    "INSERT INTO settings (section, key, value, checksum) VALUES (?1, ?2, ?3, orvanta_checksum(?1, ?2, ?3)) "
+    "ON CONFLICT (section, key) DO UPDATE SET value = excluded.value, "
+    "checksum = orvanta_checksum(section, key, excluded.value)";
+constexpr int kChecksumBytes = 16;
 // How long a change waits for another connection to let go of the file.
 constexpr int kBusyTimeoutMs = 1000;
+// How long opening waits for a file another program holds before it gives up.
+constexpr int kOpeningTimeoutMs = 3000;
 
 QString tr(const char* text)
 {
@@ -36,31 +53,175 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The checksum as SQL sees it, so that a row and its checksum are written by one statement from
+// the very bytes that are stored.
+void checksumFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto bytes = [&](int i) {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])),
+                                       sqlite3_value_bytes(arguments[i]));
+    };
+    const QByteArray sum = SqliteBackend::checksum(bytes(0), bytes(1), bytes(2));
+    sqlite3_result_blob(context, sum.constData(), static_cast<int>(sum.size()), SQLITE_TRANSIENT);
+}
+
+// Which file a path is and how it stood, to tell whether it changed while it was looked at.
+struct FileState {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState fileState(const QString& path)
+{
+    struct stat info{};
+    if (::lstat(encoded(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Only the owner may look into the folder and the files: they hold the access code's hash.
+void tighten(const QString& path, mode_t mode)
+{
+    struct stat info{};
+    const QByteArray name = encoded(path);
+    if (::lstat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode &&
+        (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        ::chmod(name.constData(), (info.st_mode & 07777) & mode);
+}
+
+// Makes the folder and any missing parent, each for the owner alone from the moment it exists.
+bool makeFolder(const QString& folder)
+{
+    const QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'));
+    QString path;
+    for (const QString& part : parts) {
+        if (part.isEmpty() && path.isEmpty()) {
+            path = QStringLiteral("/");
+            continue;
+        }
+        path += (path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+        if (::mkdir(encoded(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
+void syncFolder(const QString& folder)
+{
+    const int dir = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// A byte-for-byte copy that is on the disk when this returns; the copy is its owner's alone.
+bool copySynced(const QString& from, const QString& to)
+{
+    const int in = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return false;
+    const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool done = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            done = got == 0;
+            break;
+        }
+        for (ssize_t written = 0; done && written < got;) {
+            const ssize_t put = ::write(out, buffer + written, static_cast<size_t>(got - written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            done = put > 0;
+            written += put;
+        }
+        if (!done)
+            break;
+    }
+    done = done && ::fsync(out) == 0;
+    done = ::close(out) == 0 && done;
+    ::close(in);
+    if (!done)
+        ::unlink(encoded(to).constData());
+    return done;
+}
+
+enum class Finding { Sound, Damaged, CannotCheck };
+
+// What an SQLite error means for a file being checked: only what SQLite calls corrupt is damage.
+Finding findingOf(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return Finding::Damaged;
+    default:
+        return Finding::CannotCheck;
+    }
+}
 
 } // namespace
+
+struct SqliteBackend::Check {
+    Finding finding = Finding::Sound;
+    QString why;
+    int version = kSchemaVersion;
+};
 
 class SqliteBackend::Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+        m_result = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return m_stmt != nullptr; }
+    // The code of the last step, or of the preparation when it failed.
+    int result() const { return m_result; }
     void bind(int index, const QString& text)
     {
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
-    int step() { return sqlite3_step(m_stmt); }
-    QString text(int column) const
+    void bind(int index, const QByteArray& utf8)
     {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                 sqlite3_column_bytes(m_stmt, column));
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    int step()
+    {
+        if (m_stmt)
+            m_result = sqlite3_step(m_stmt);
+        return m_result == SQLITE_OK ? SQLITE_MISUSE : m_result;
+    }
+    QString text(int column) const { return QString::fromUtf8(bytes(column)); }
+    // The column's bytes, valid until the next step.
+    QByteArray bytes(int column) const
+    {
+        const void* data = sqlite3_column_type(m_stmt, column) == SQLITE_BLOB ? sqlite3_column_blob(m_stmt, column)
+                                                                              : sqlite3_column_text(m_stmt, column);
+        return QByteArray::fromRawData(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
     }
     void reset()
     {
@@ -70,6 +231,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    int m_result = SQLITE_OK;
 };
 
 SqliteBackend::SqliteBackend(const QString& path) : m_path(path) {}
@@ -91,97 +253,293 @@ void SqliteBackend::closeDatabase()
     m_db = nullptr;
 }
 
+QByteArray SqliteBackend::checksum(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+{
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, kChecksumBytes);
+    const unsigned char zero = 0;
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(section.constData()),
+                              static_cast<unsigned long long>(section.size()));
+    crypto_generichash_update(&state, &zero, 1);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(key.constData()),
+                              static_cast<unsigned long long>(key.size()));
+    crypto_generichash_update(&state, &zero, 1);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(value.constData()),
+                              static_cast<unsigned long long>(value.size()));
+    QByteArray sum(kChecksumBytes, '\0');
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(sum.data()), kChecksumBytes);
+    return sum;
+}
+
 SqliteBackend::Opening SqliteBackend::open()
 {
-    const QFileInfo info(m_path);
-    if (!info.exists())
+    if (sodium_init() < 0)
+        return {Opening::State::CannotCheck, tr("Its checksums cannot be computed."), {}, 0, {}};
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QString shm = m_path + QStringLiteral("-shm");
+    const auto cannotCheck = [](const QString& why) { return Opening{Opening::State::CannotCheck, why, {}, 0, {}}; };
+
+    // A folder that cannot be looked into is no first start: what it holds is unknown.
+    struct stat info{};
+    if (::stat(encoded(m_path).constData(), &info) != 0) {
+        // Under a file rather than a folder it cannot be made either, which its first change reports.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return cannotCheck(tr("It could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
+        struct stat folderInfo{};
+        if (::stat(encoded(folder).constData(), &folderInfo) != 0 && errno != ENOENT && errno != ENOTDIR)
+            return cannotCheck(
+                tr("Its folder could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
         return {};
+    }
+    if (!S_ISREG(info.st_mode))
+        return cannotCheck(tr("It is not a file."));
+    // What a start killed while making the store left behind.
+    for (const QString& draft : {m_path + QStringLiteral(".new"), m_path + QStringLiteral(".new-wal"),
+                                 m_path + QStringLiteral(".new-shm")})
+        QFile::remove(draft);
+    for (const QString& part : {wal, shm}) {
+        const FileState side = fileState(part);
+        struct stat sideInfo{};
+        if (side.present && (::lstat(encoded(part).constData(), &sideInfo) != 0 || !S_ISREG(sideInfo.st_mode)))
+            return cannotCheck(tr("Beside it, %1 is not a plain file.").arg(native(part)));
+    }
+    tighten(folder, 0700);
+    for (const QString& part : {m_path, wal, shm})
+        tighten(part, 0600);
+
     QFile file(m_path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return {Opening::State::Unreadable, {}, {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotCheck(tr("It could not be read: %1.").arg(file.errorString()));
     const QByteArray header = file.read(100);
+    const bool readable = file.error() == QFileDevice::NoError;
     file.close();
+    if (!readable)
+        return cannotCheck(tr("It could not be read: %1.").arg(file.errorString()));
     // Made, but nothing was ever written into it.
     if (header.isEmpty())
         return {};
 
     // A log left beside the file holds changes not yet copied into it (opening makes one).
-    const QString wal = m_path + QStringLiteral("-wal");
     const bool hasWal = QFileInfo::exists(wal);
-    QString damage;
+    const FileState before = fileState(m_path);
+    const FileState walBefore = fileState(wal);
+    Check check;
     if (!header.startsWith(QByteArray("SQLite format 3", 16)))
-        damage = tr("It is not a database.");
+        check = {Finding::Damaged, tr("It is not a database."), 0};
     else
-        damage = checkOpened(hasWal);
-    if (damage.isEmpty())
-        return {};
-
-    // The damaged file is kept, byte for byte, before the store starts again without it.
-    closeDatabase();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString copy = m_path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = m_path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
-    if (!QFile::copy(m_path, copy) || (hasWal && !QFile::copy(wal, copy + QStringLiteral("-wal")))) {
-        QFile::remove(copy);
-        return {Opening::State::Unreadable, damage, {}};
+        check = checkOpened(hasWal);
+    // A file that changed while it was looked at is in someone else's hands: no verdict.
+    if (fileState(m_path) != before || (walBefore.present && fileState(wal) != walBefore)) {
+        closeDatabase();
+        return cannotCheck(tr("It changed while it was being checked."));
     }
-    QFile::setPermissions(copy, kOwnerOnly);
-    if (hasWal)
-        QFile::setPermissions(copy + QStringLiteral("-wal"), kOwnerOnly);
-    for (const QString& part : {m_path, wal, m_path + QStringLiteral("-shm")})
-        QFile::remove(part);
-    return {Opening::State::Damaged, damage, copy};
+    switch (check.finding) {
+    case Finding::Sound:
+        break;
+    case Finding::CannotCheck:
+        closeDatabase();
+        return cannotCheck(check.why);
+    case Finding::Damaged:
+        return setAside(check.why, hasWal);
+    }
+    if (check.version == kUnsummedVersion && !migrate()) {
+        const QString why = tr("Its checksums could not be added: %1.").arg(m_error);
+        closeDatabase();
+        return cannotCheck(why);
+    }
+    return {};
 }
 
-QString SqliteBackend::checkOpened(bool hasWal)
+SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return tr("It could not be opened as a database.");
+    if (!openConnection(encoded(m_path))) {
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN;
+        return {findingOf(code), tr("It could not be opened as a database."), 0};
+    }
     // Nothing is written into a file that may turn out damaged, not even on closing.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    configure();
-
-    const auto single = [this](const char* sql, QString* text, qint64* number) {
-        Statement query(m_db, sql);
-        if (!query.ok() || query.step() != SQLITE_ROW)
-            return false;
-        if (text)
-            *text = query.text(0);
-        if (number)
-            *number = QStringView(query.text(0)).toLongLong();
-        return true;
+    sqlite3_busy_timeout(m_db, kOpeningTimeoutMs);
+    const auto trouble = [this](int code) -> Check {
+        if (findingOf(code) == Finding::Damaged)
+            return {Finding::Damaged, tr("Its integrity check failed."), 0};
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            return {Finding::CannotCheck, tr("Another program is using it."), 0};
+        return {Finding::CannotCheck, tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errstr(code))), 0};
     };
-    QString check;
-    if (!single("PRAGMA quick_check", &check, nullptr) || check != QLatin1String("ok"))
-        return tr("Its integrity check failed.");
+    const auto single = [this](const char* sql, qint64& number) {
+        Statement query(m_db, sql);
+        const int step = query.step();
+        if (step == SQLITE_ROW)
+            number = QStringView(query.text(0)).toLongLong();
+        return step == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(m_db);
+    };
+
+    {
+        Statement check(m_db, "PRAGMA quick_check");
+        int rows = 0;
+        bool ok = true;
+        int step = check.step();
+        for (; step == SQLITE_ROW; step = check.step()) {
+            ++rows;
+            ok = ok && check.text(0) == QLatin1String("ok");
+        }
+        if (step != SQLITE_DONE)
+            return trouble(sqlite3_extended_errcode(m_db));
+        if (!ok || rows != 1)
+            return {Finding::Damaged, tr("Its integrity check failed."), 0};
+    }
 
     // Our files end with their last page; bytes beyond it, or missing, mean damage.
     qint64 pageSize = 0;
     qint64 pageCount = 0;
-    if (!single("PRAGMA page_size", nullptr, &pageSize) || !single("PRAGMA page_count", nullptr, &pageCount))
-        return tr("Its integrity check failed.");
+    for (const auto& [sql, number] : {std::pair{"PRAGMA page_size", &pageSize}, {"PRAGMA page_count", &pageCount}})
+        if (const int code = single(sql, *number); code != SQLITE_OK)
+            return trouble(code);
     if (!hasWal && QFileInfo(m_path).size() != pageSize * pageCount)
-        return tr("Its size does not match its contents.");
+        return {Finding::Damaged, tr("Its size does not match its contents."), 0};
 
     qint64 applicationId = 0;
     qint64 version = 0;
-    single("PRAGMA application_id", nullptr, &applicationId);
-    single("PRAGMA user_version", nullptr, &version);
-    Statement schema(m_db, "SELECT type, name, sql FROM sqlite_schema");
-    int objects = 0;
-    bool ours = schema.ok();
-    while (ours && schema.step() == SQLITE_ROW) {
-        ++objects;
-        ours = schema.text(0) == QLatin1String("table") && schema.text(1) == QLatin1String("settings") &&
-               schema.text(2) == QLatin1String(kCreateTable);
+    for (const auto& [sql, number] :
+         {std::pair{"PRAGMA application_id", &applicationId}, {"PRAGMA user_version", &version}})
+        if (const int code = single(sql, *number); code != SQLITE_OK)
+            return trouble(code);
+    const Check foreign{Finding::Damaged, tr("It does not hold Orvanta's data."), 0};
+    if (applicationId != kApplicationId || (version != kSchemaVersion && version != kUnsummedVersion))
+        return foreign;
+    {
+        Statement schema(m_db, "SELECT type, name, sql FROM sqlite_schema");
+        int objects = 0;
+        bool ours = true;
+        int step = schema.step();
+        for (; step == SQLITE_ROW; step = schema.step()) {
+            ++objects;
+            ours = ours && schema.text(0) == QLatin1String("table") && schema.text(1) == QLatin1String("settings") &&
+                   schema.text(2) ==
+                       QLatin1String(version == kSchemaVersion ? kCreateTable : kCreateUnsummedTable);
+        }
+        if (step != SQLITE_DONE)
+            return trouble(sqlite3_extended_errcode(m_db));
+        if (!ours || objects != 1)
+            return foreign;
     }
-    if (!ours || objects != 1 || applicationId != kApplicationId || version != kSchemaVersion)
-        return tr("It does not hold Orvanta's data.");
+
+    // Every row's checksum: SQLite itself keeps none, so a changed bit in a value would pass.
+    if (version == kSchemaVersion) {
+        Statement rows(m_db, "SELECT section, key, value, checksum FROM settings");
+        int step = rows.step();
+        for (; step == SQLITE_ROW; step = rows.step())
+            if (rows.bytes(3) != checksum(rows.bytes(0), rows.bytes(1), rows.bytes(2)))
+                return {Finding::Damaged, tr("A value in it is not as it was stored."), 0};
+        if (step != SQLITE_DONE)
+            return trouble(sqlite3_extended_errcode(m_db));
+    }
 
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return QString();
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    return {Finding::Sound, {}, static_cast<int>(version)};
+}
+
+SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWal)
+{
+    closeDatabase();
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QString shm = m_path + QStringLiteral("-shm");
+    const FileState checked = fileState(m_path);
+
+    // The damaged file is kept, byte for byte and on the disk, before anything else happens.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString copy = m_path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo::exists(copy + QStringLiteral("-wal")); ++n)
+        copy = m_path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
+    const QString copyWal = copy + QStringLiteral("-wal");
+    const auto dropCopy = [&] {
+        for (const QString& part : {copy, copyWal, copy + QStringLiteral("-shm")})
+            QFile::remove(part);
+    };
+    if (!copySynced(m_path, copy) || (hasWal && !copySynced(wal, copyWal))) {
+        dropCopy();
+        return {Opening::State::CannotCheck,
+                damage + QLatin1Char(' ') + tr("It could not be copied aside, so it was left as it is."),
+                {},
+                0,
+                {}};
+    }
+    syncFolder(folder);
+
+    // What can still be read, and whose checksum holds, is carried over; the copy is only read.
+    QList<Row> kept;
+    QSet<QString> lost;
+    bool unread = false;
+    {
+        sqlite3* db = nullptr;
+        const QByteArray name = encoded(copy);
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            Statement version(db, "PRAGMA user_version");
+            const bool summed = version.step() == SQLITE_ROW && version.text(0).toInt() == kSchemaVersion;
+            QSet<QString> seen;
+            // A damaged page stops a walk through the table: walking from the other end reaches the
+            // rows beyond it.
+            for (const char* sql : {"SELECT section, key, value, checksum FROM settings ORDER BY section, key",
+                                    "SELECT section, key, value, checksum FROM settings ORDER BY section DESC, "
+                                    "key DESC"}) {
+                Statement rows(db, summed ? sql : "SELECT section, key, value FROM settings");
+                int step = rows.step();
+                for (; step == SQLITE_ROW; step = rows.step()) {
+                    const Row row{rows.bytes(0), rows.bytes(1), rows.bytes(2)};
+                    const QString id = QString::fromUtf8(row.section).toCaseFolded() + QChar(0) +
+                                       QString::fromUtf8(row.key).toCaseFolded();
+                    if (seen.contains(id))
+                        continue;
+                    seen.insert(id);
+                    if (summed && rows.bytes(3) != checksum(row.section, row.key, row.value)) {
+                        lost.insert(QString::fromUtf8(row.section));
+                        continue;
+                    }
+                    kept.append({QByteArray(row.section.constData(), row.section.size()),
+                                 QByteArray(row.key.constData(), row.key.size()),
+                                 QByteArray(row.value.constData(), row.value.size())});
+                }
+                unread = unread || (rows.ok() && step != SQLITE_DONE);
+                if (!summed)
+                    break;
+            }
+        }
+        sqlite3_close(db);
+        QFile::remove(copy + QStringLiteral("-shm"));
+    }
+
+    // Only a file that is still the one checked is replaced.
+    if (fileState(m_path) != checked) {
+        dropCopy();
+        return {Opening::State::CannotCheck, tr("It changed while it was being checked."), {}, 0, {}};
+    }
+    QFile::remove(wal);
+    QFile::remove(shm);
+    if (!create(kept)) {
+        return {Opening::State::CannotCheck,
+                damage + QLatin1Char(' ') + tr("A new file could not be made in its place: %1").arg(m_error),
+                copy,
+                0,
+                {}};
+    }
+    QStringList lostSections(lost.begin(), lost.end());
+    lostSections.sort(Qt::CaseInsensitive);
+    return {Opening::State::Damaged, damage, copy, static_cast<int>(kept.size()), lostSections, unread};
+}
+
+bool SqliteBackend::openConnection(const QByteArray& name)
+{
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_create_function_v2(m_db, "orvanta_checksum", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &checksumFunction, nullptr, nullptr, nullptr);
+    configure();
+    return true;
 }
 
 void SqliteBackend::configure()
@@ -192,6 +550,34 @@ void SqliteBackend::configure()
     execute("PRAGMA synchronous = FULL");
     execute("PRAGMA secure_delete = ON");
     execute("PRAGMA temp_store = MEMORY");
+}
+
+int SqliteBackend::synchronousLevel()
+{
+    if (!m_db)
+        return -1;
+    Statement query(m_db, "PRAGMA synchronous");
+    return query.step() == SQLITE_ROW ? query.text(0).toInt() : -1;
+}
+
+bool SqliteBackend::migrate()
+{
+    // The rows move through a table in memory into the table with checksums, all in one transaction.
+    if (!execute("BEGIN IMMEDIATE"))
+        return failed(tr("The file could not be written"));
+    const QByteArray steps = QByteArray("CREATE TEMP TABLE unsummed AS SELECT section, key, value FROM settings; "
+                                        "DROP TABLE settings; ") +
+                             kCreateTable +
+                             QByteArray("; INSERT INTO settings (section, key, value, checksum) SELECT section, key, "
+                                        "value, orvanta_checksum(section, key, value) FROM unsummed; "
+                                        "DROP TABLE unsummed; PRAGMA user_version = ") +
+                             QByteArray::number(kSchemaVersion);
+    if (!execute(steps.constData()) || !execute("COMMIT")) {
+        failed(tr("The file could not be written"));
+        execute("ROLLBACK");
+        return false;
+    }
+    return true;
 }
 
 bool SqliteBackend::execute(const char* sql)
@@ -208,64 +594,73 @@ bool SqliteBackend::failed(const QString& what)
     return false;
 }
 
-bool SqliteBackend::create()
+bool SqliteBackend::readFailed()
 {
-    // Only its owner may look into the folder and the file: the file holds the access code's hash.
+    m_error = tr("Orvanta could not read its data file\n%1\n\n%2")
+                  .arg(native(m_path), m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+    return false;
+}
+
+bool SqliteBackend::create(const QList<Row>& rows)
+{
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makeFolder(folder))
         return failed(tr("The folder could not be made"));
-    QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
 
     // The database is made whole under another name and then moved into place, so that a crash while
     // it is made leaves no half-made file where the store is looked for.
     const QString draft = m_path + QStringLiteral(".new");
     for (const QString& part : {draft, draft + QStringLiteral("-wal"), draft + QStringLiteral("-shm")})
         QFile::remove(part);
-    const QByteArray draftName = QFile::encodeName(draft);
-    const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray draftName = encoded(draft);
+    const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return failed(tr("The file could not be made"));
     ::fchmod(fd, 0600);
     ::close(fd);
-    if (sqlite3_open_v2(draftName.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        failed(tr("The file could not be opened"));
+    const auto abandon = [&](const QString& what) {
+        failed(what);
+        execute("ROLLBACK");
         closeDatabase();
-        QFile::remove(draft);
+        for (const QString& part : {draft, draft + QStringLiteral("-wal"), draft + QStringLiteral("-shm")})
+            QFile::remove(part);
         return false;
-    }
-    configure();
+    };
+    if (!openConnection(draftName))
+        return abandon(tr("The file could not be opened"));
     // One write-ahead log, synced at each commit: a change is whole after a crash, or not there.
     const QByteArray schema = QByteArray("BEGIN IMMEDIATE; ") + kCreateTable +
                               QByteArray("; PRAGMA application_id = ") + QByteArray::number(kApplicationId) +
                               QByteArray("; PRAGMA user_version = ") + QByteArray::number(kSchemaVersion) +
-                              QByteArray("; COMMIT;");
-    if (!execute("PRAGMA journal_mode = WAL") || !execute(schema.constData())) {
-        failed(tr("The database could not be made"));
-        execute("ROLLBACK");
-        closeDatabase();
-        QFile::remove(draft);
-        return false;
+                              QByteArray(";");
+    if (!execute("PRAGMA journal_mode = WAL") || !execute(schema.constData()))
+        return abandon(tr("The database could not be made"));
+    for (const Row& row : rows) {
+        Statement& query = statement(m_upsert, kUpsert);
+        query.bind(1, row.section);
+        query.bind(2, row.key);
+        query.bind(3, row.value);
+        const int step = query.step();
+        query.reset();
+        if (step != SQLITE_DONE)
+            return abandon(tr("A value could not be written"));
     }
+    if (!execute("COMMIT"))
+        return abandon(tr("The database could not be made"));
     // Closing copies the log into the file and syncs it; the move is then made lasting too.
     closeDatabase();
-    const QByteArray name = QFile::encodeName(m_path);
-    if (::rename(draftName.constData(), name.constData()) != 0) {
+    if (::rename(draftName.constData(), encoded(m_path).constData()) != 0) {
         failed(tr("The file could not be made"));
         QFile::remove(draft);
         return false;
     }
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(folder);
 
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (!openConnection(encoded(m_path))) {
         failed(tr("The file could not be opened"));
         closeDatabase();
         return false;
     }
-    configure();
     return true;
 }
 
@@ -276,24 +671,27 @@ SqliteBackend::Statement& SqliteBackend::statement(std::unique_ptr<Statement>& s
     return *slot;
 }
 
-std::optional<QString> SqliteBackend::value(const QString& section, const QString& key)
+bool SqliteBackend::value(const QString& section, const QString& key, std::optional<QString>& value)
 {
+    value.reset();
     if (!m_db)
-        return std::nullopt;
+        return true;
     Statement& query = statement(m_select, "SELECT value FROM settings WHERE section = ?1 AND key = ?2");
     query.bind(1, section);
     query.bind(2, key);
-    std::optional<QString> result;
-    if (query.step() == SQLITE_ROW)
-        result = query.text(0);
+    int step = query.step();
+    if (step == SQLITE_ROW) {
+        value = query.text(0);
+        step = query.step();
+    }
     query.reset();
-    return result;
+    return step == SQLITE_DONE || readFailed();
 }
 
-void SqliteBackend::readSections(const QStringList& sections, StoreValues& values)
+bool SqliteBackend::readSections(const QStringList& sections, StoreValues& values)
 {
     if (!m_db || sections.isEmpty())
-        return;
+        return true;
     QByteArray sql("SELECT section, key, value FROM settings WHERE section IN (?");
     for (qsizetype i = 1; i < sections.size(); ++i)
         sql += ",?";
@@ -301,20 +699,22 @@ void SqliteBackend::readSections(const QStringList& sections, StoreValues& value
     Statement query(m_db, sql.constData());
     for (qsizetype i = 0; i < sections.size(); ++i)
         query.bind(static_cast<int>(i + 1), sections[i]);
-    while (query.step() == SQLITE_ROW)
+    int step = query.step();
+    for (; step == SQLITE_ROW; step = query.step())
         values.insert(query.text(0), query.text(1), query.text(2));
+    return step == SQLITE_DONE || readFailed();
 }
 
-QList<StoredValue> SqliteBackend::readAll()
+bool SqliteBackend::readAll(QList<StoredValue>& values)
 {
-    QList<StoredValue> all;
     if (!m_db)
-        return all;
+        return true;
     Statement& query = statement(m_selectAll, "SELECT section, key, value FROM settings ORDER BY section, key");
-    while (query.step() == SQLITE_ROW)
-        all.append({query.text(0), query.text(1), query.text(2)});
+    int step = query.step();
+    for (; step == SQLITE_ROW; step = query.step())
+        values.append({query.text(0), query.text(1), query.text(2)});
     query.reset();
-    return all;
+    return step == SQLITE_DONE || readFailed();
 }
 
 bool SqliteBackend::begin()
@@ -328,8 +728,7 @@ bool SqliteBackend::save(const QString& section, const QString& key, const QStri
 {
     if (!m_db)
         return failed(tr("The file is not open"));
-    Statement& query = statement(m_upsert, "INSERT INTO settings (section, key, value) VALUES (?1, ?2, ?3) "
-                                           "ON CONFLICT (section, key) DO UPDATE SET value = excluded.value");
+    Statement& query = statement(m_upsert, kUpsert);
     query.bind(1, section);
     query.bind(2, key);
     query.bind(3, value);

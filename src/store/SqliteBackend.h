@@ -3,33 +3,44 @@
 
 #include "store/StoreBackend.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <QByteArray>
 
-// The store as an SQLite database: one table of (section, key, value) text rows, section and key
-// compared without regard to case. The file and its folder are its owner's alone; the file is made
-// at the first change.
+struct sqlite3;
+
+// The store as an SQLite database: one table of (section, key, value, checksum) rows, section and
+// key compared without regard to case. The checksum of a row is BLAKE2b with a 16-byte output over
+// the UTF-8 of section, a zero byte, key, a zero byte and value, so that damage SQLite cannot see
+// is found. The file and its folder are their owner's alone; the file is made at the first change.
 class SqliteBackend : public StoreBackend {
 public:
     struct Opening {
-        enum class State { Ok, Damaged, Unreadable };
+        enum class State { Ok, Damaged, CannotCheck };
         State state = State::Ok;
-        QString damage;          // what was found, for the user
+        QString problem;         // what was found, for the user
         QString damagedCopyPath; // where the damaged file was kept
+        int keptValues = 0;      // values of a damaged file carried into the new one
+        QStringList lostSections; // sections of the values that could not be carried over
+        bool unreadRows = false;  // some rows could not be read at all
     };
 
     explicit SqliteBackend(const QString& path);
     ~SqliteBackend() override;
+    SqliteBackend(const SqliteBackend&) = delete;
+    SqliteBackend& operator=(const SqliteBackend&) = delete;
 
-    // Looks at the file before anything is written. A damaged file is copied aside and taken away,
-    // so that the store starts empty; one that cannot even be copied is left as it is.
+    // Looks at the file before anything is written. A damaged file is copied aside, and what of it
+    // is sound is carried into a new one; a file that cannot be checked now is left as it is.
     Opening open();
     // Whether the database has been made.
     bool exists() const { return m_db != nullptr; }
+    // The connection's "synchronous" setting as SQLite reports it (2: a full sync at every commit).
+    int synchronousLevel();
 
-    std::optional<QString> value(const QString& section, const QString& key) override;
-    void readSections(const QStringList& sections, StoreValues& values) override;
-    QList<StoredValue> readAll() override;
+    static QByteArray checksum(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+
+    bool value(const QString& section, const QString& key, std::optional<QString>& value) override;
+    bool readSections(const QStringList& sections, StoreValues& values) override;
+    bool readAll(QList<StoredValue>& values) override;
 
     bool begin() override;
     bool save(const QString& section, const QString& key, const QString& value) override;
@@ -41,15 +52,25 @@ public:
 
     QString error() const override { return m_error; }
 
+    struct Row {
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+    };
+
 private:
     class Statement;
+    struct Check;
 
-    // Why the opened file is no database of ours; empty when it is. hasWal: a log was left beside it.
-    QString checkOpened(bool hasWal);
-    bool create();
+    Check checkOpened(bool hasWal);
+    Opening setAside(const QString& damage, bool hasWal);
+    bool create(const QList<Row>& rows = {});
+    bool openConnection(const QByteArray& name);
     void configure();
+    bool migrate();
     bool execute(const char* sql);
     bool failed(const QString& what);
+    bool readFailed();
     Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
     void closeDatabase();
 

@@ -9,13 +9,16 @@
 #include <optional>
 
 // Where the store keeps its values. Changes happen between begin() and commit() or rollback().
+// Every call answers false, with error() saying why, when it failed: a value that could not be read
+// is never taken for a missing one.
 class StoreBackend {
 public:
     virtual ~StoreBackend() = default;
 
-    virtual std::optional<QString> value(const QString& section, const QString& key) = 0;
-    virtual void readSections(const QStringList& sections, StoreValues& values) = 0;
-    virtual QList<StoredValue> readAll() = 0;
+    // value is left empty when the key is not stored.
+    virtual bool value(const QString& section, const QString& key, std::optional<QString>& value) = 0;
+    virtual bool readSections(const QStringList& sections, StoreValues& values) = 0;
+    virtual bool readAll(QList<StoredValue>& values) = 0;
 
     virtual bool begin() = 0;
     virtual bool save(const QString& section, const QString& key, const QString& value) = 0;
@@ -26,6 +29,6 @@ public:
     // Overwrites what earlier changes replaced or deleted, wherever the backend may still hold it.
     virtual void eraseOverwritten() {}
 
-    // Why the last change failed, for the user.
+    // Why the last call failed, for the user.
     virtual QString error() const = 0;
 };

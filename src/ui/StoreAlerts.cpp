@@ -31,18 +31,28 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
     switch (store.openState()) {
     case SettingsStore::OpenState::Ok:
         return true;
-    case SettingsStore::OpenState::Damaged:
-        dialogs.message(tr("Orvanta's data file\n%1\nis damaged and cannot be used. %2\n\n"
-                           "A copy of it as it was has been kept as\n%3\n\n"
-                           "Orvanta starts again with nothing stored.")
-                            .arg(file, store.damage(), QDir::toNativeSeparators(store.damagedCopyPath())),
+    case SettingsStore::OpenState::Damaged: {
+        QString kept = tr("Orvanta starts again with nothing stored.");
+        if (store.keptValues() == 1)
+            kept = tr("Orvanta starts again with the one value that was sound.");
+        else if (store.keptValues() > 1)
+            kept = tr("Orvanta starts again with the %1 values that were sound.").arg(store.keptValues());
+        if (!store.lostSections().isEmpty())
+            kept += QLatin1Char(' ') + tr("The values of these sections were lost: %1.")
+                                           .arg(store.lostSections().join(QStringLiteral(", ")));
+        if (store.someValuesUnread())
+            kept += QLatin1Char(' ') + tr("Some values could not be read at all.");
+        dialogs.message(tr("Orvanta's data file\n%1\nis damaged. %2\n\n"
+                           "A copy of it as it was has been kept as\n%3\n\n%4")
+                            .arg(file, store.damage(), QDir::toNativeSeparators(store.damagedCopyPath()), kept),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         return true;
-    case SettingsStore::OpenState::Unreadable:
-        dialogs.message(tr("Orvanta's data file\n%1\ncould not be read.\n\n"
-                           "Orvanta leaves it untouched and ends now. Check that you may read and write it, then "
-                           "start Orvanta again.")
-                            .arg(file),
+    }
+    case SettingsStore::OpenState::CannotCheck:
+        dialogs.message(tr("Orvanta's data file\n%1\ncannot be checked now. %2\n\n"
+                           "Orvanta leaves it untouched and ends now. Close any other program that uses it, check "
+                           "that you may read and write the file and its folder, then start Orvanta again.")
+                            .arg(file, store.damage()),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         return false;
     }

@@ -302,29 +302,31 @@ void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten_data()
 {
     QTest::addColumn<QByteArray>("damaged"); // the file's bytes; "<ours>" marks where a good database goes
     QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("kept"); // values still sound, carried over
     const QByteArray ours("<ours>");
     const QString notADatabase = QStringLiteral("It is not a database.");
     const QString integrity = QStringLiteral("Its integrity check failed.");
     const QString size = QStringLiteral("Its size does not match its contents.");
     const QString foreign = QStringLiteral("It does not hold Orvanta's data.");
-    QTest::newRow("a settings file of text") << QByteArray("[Startup]\nAuthorizedUserID=abc\n") << notADatabase;
-    QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe[\0S\0t\0a\0r\0t\0u\0p\0]\0", 20) << notADatabase;
-    QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << notADatabase;
-    QTest::newRow("a byte-order mark in front") << QByteArray("\xef\xbb\xbf") + ours << notADatabase;
-    QTest::newRow("garbage in front") << QByteArray("garbage") + ours << notADatabase;
-    QTest::newRow("garbage appended") << ours + QByteArray("garbage") << size;
-    QTest::newRow("a page of garbage appended") << ours + QByteArray(4096, 'x') << size;
-    QTest::newRow("cut in half") << QByteArray("<half>") << integrity;
-    QTest::newRow("cut inside the header") << QByteArray("<50>") << integrity;
-    QTest::newRow("a table page overwritten") << QByteArray("<page2>") << integrity;
-    QTest::newRow("another program's database") << QByteArray("<foreign>") << foreign;
-    QTest::newRow("ours with another application id") << QByteArray("<other id>") << foreign;
+    QTest::newRow("a settings file of text") << QByteArray("[Startup]\nAuthorizedUserID=abc\n") << notADatabase << 0;
+    QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe[\0S\0t\0a\0r\0t\0u\0p\0]\0", 20) << notADatabase << 0;
+    QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << notADatabase << 0;
+    QTest::newRow("a byte-order mark in front") << QByteArray("\xef\xbb\xbf") + ours << notADatabase << 0;
+    QTest::newRow("garbage in front") << QByteArray("garbage") + ours << notADatabase << 0;
+    QTest::newRow("garbage appended") << ours + QByteArray("garbage") << size << 18;
+    QTest::newRow("a page of garbage appended") << ours + QByteArray(4096, 'x') << size << 18;
+    QTest::newRow("cut in half") << QByteArray("<half>") << integrity << 0;
+    QTest::newRow("cut inside the header") << QByteArray("<50>") << integrity << 0;
+    QTest::newRow("a table page overwritten") << QByteArray("<page2>") << integrity << 0;
+    QTest::newRow("another program's database") << QByteArray("<foreign>") << foreign << 0;
+    QTest::newRow("ours with another application id") << QByteArray("<other id>") << foreign << 18;
 }
 
 void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
 {
     QFETCH(QByteArray, damaged);
     QFETCH(QString, damage);
+    QFETCH(int, kept);
     QTemporaryDir dir;
     const QString path = dir.filePath("Orvanta1_0.db");
     const QByteArray good = goodDatabase(path);
@@ -356,9 +358,10 @@ void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
     QCOMPARE(readFile(store.damagedCopyPath()), damaged);
     QCOMPARE(QFileInfo(store.damagedCopyPath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The store starts empty, and a change makes a good database again.
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString());
-    QVERIFY(!QFileInfo::exists(path));
+    // What of it was sound is kept; a change makes a good database again.
+    QCOMPARE(store.keptValues(), kept);
+    QCOMPARE(store.lostSections(), QStringList());
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), kept ? QStringLiteral("Home") : QString());
     QVERIFY(store.saveSetting("CabinetNames", "Cabinet1Name", "Fresh"));
     QCOMPARE(SettingsStore(path).openState(), SettingsStore::OpenState::Ok);
 }
@@ -369,7 +372,7 @@ void TestStore::unreadableFileIsLeftAlone()
     const QString path = dir.filePath("Orvanta1_0.db");
     QVERIFY(QDir().mkpath(path)); // a folder where the file belongs
     SettingsStore store(path);
-    QCOMPARE(store.openState(), SettingsStore::OpenState::Unreadable);
+    QCOMPARE(store.openState(), SettingsStore::OpenState::CannotCheck);
     QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Orvanta1_0.db"});
@@ -397,14 +400,22 @@ void TestStore::earlierSettingsFileIsImportedOnce()
         for (const StoredValue& value : values)
             earlier.setValue(value.section + "/" + value.key, value.value);
     }
-    const QByteArray iniBytes = readFile(ini);
     const QString path = dir.filePath("Orvanta1_0/Orvanta1_0.db");
     {
         SettingsStore store(path);
         QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
     }
     QVERIFY(!QFileInfo::exists(ini));
-    QCOMPARE(readFile(ini + ".imported"), iniBytes);
+    // The copy kept for the user is its owner's alone and holds everything but the access code.
+    QCOMPARE(QFileInfo(ini + ".imported").permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QSettings kept(ini + ".imported", QSettings::IniFormat);
+        QCOMPARE(kept.allKeys().size(), values.size() - 1);
+        QVERIFY(!kept.contains("Startup/AuthorizedUserID"));
+        QCOMPARE(kept.value("Cabinet0Shelves/Shelf2Name").toString(), values[4].value);
+    }
+    QVERIFY(!readFile(ini + ".imported").contains("argon2id"));
     SettingsStore store(path);
     for (const StoredValue& value : values)
         QCOMPARE(store.getSetting(value.section, value.key, "<missing>"), value.value);

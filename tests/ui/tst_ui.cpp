@@ -279,7 +279,7 @@ void TestUi::damagedStoreIsToldWithItsCopy()
     QVERIFY(StoreAlerts::reportOpening(store, dialogs));
     QCOMPARE(dialogs.boxes, (QList<ScriptedDialogs::Box>{
                                 {"Orvanta's data file\n" + path +
-                                     "\nis damaged and cannot be used. It is not a database.\n\nA copy of it "
+                                     "\nis damaged. It is not a database.\n\nA copy of it "
                                      "as it was has been kept as\n" +
                                      store.damagedCopyPath() + "\n\nOrvanta starts again with nothing stored.",
                                  "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
