@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -112,11 +113,30 @@ Export text(const SettingsStore& store)
     return {text + kCrLf, QString()};
 }
 
+namespace {
+
+// Why the backup may not take the path's place: only a missing name or a regular file is replaced.
+// QSaveFile would follow a link to its target; a folder or a fifo is not the backup to replace.
+std::optional<QString> notAFile(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (info.isSymLink())
+        return QCoreApplication::translate("BackupExport",
+                                           "It is a symbolic link, and a backup is never written through a link.");
+    if (info.exists() && !info.isFile())
+        return QCoreApplication::translate("BackupExport", "It is not a file, and a backup replaces only a file.");
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath)
 {
     const auto failed = [&filePath](const QString& why) {
         return QCoreApplication::translate("BackupExport", "%1: %2").arg(QDir::toNativeSeparators(filePath), why);
     };
+    if (const std::optional<QString> why = notAFile(filePath))
+        return failed(*why);
 #ifdef Q_OS_WIN
     // The registry editor exports the key itself, hidden, and is not waited for.
     if (!QProcess::startDetached(QStringLiteral("regedit.exe"),
@@ -130,6 +150,11 @@ std::optional<QString> exportSettings(const SettingsStore& store, const QString&
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
+    // open() decides where the file goes and follows a link it finds there: a link put in place
+    // since the first look would send the backup to its target. The final rename replaces whatever
+    // then holds the name, a link included, and never writes through it.
+    if (const std::optional<QString> why = notAFile(filePath))
+        return failed(*why);
     // The backup holds everything stored, the access code's hash among it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);

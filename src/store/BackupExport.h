@@ -25,7 +25,8 @@ struct Export {
 Export text(const SettingsStore& store);
 
 // Writes the export into the file, replacing an earlier one only once the new one is whole; the
-// file is its owner's alone. The error, for the user, when it could not be written.
+// file is its owner's alone. Never writes through a symbolic link, nor over anything that is not
+// a regular file. The error, for the user, when it could not be written.
 std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath);
 
 } // namespace BackupExport

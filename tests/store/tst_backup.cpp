@@ -250,6 +250,8 @@ private Q_SLOTS:
     void controlCharactersAreWrittenAsHex_data();
     void controlCharactersAreWrittenAsHex();
     void sectionThatWouldBreakALineIsRefused();
+    void nameThatIsNotAFileIsLeftAlone_data();
+    void nameThatIsNotAFileIsLeftAlone();
 };
 
 void TestBackup::strictReaderRejectsMalformedFiles_data()
@@ -427,6 +429,48 @@ void TestBackup::sectionThatWouldBreakALineIsRefused()
              file + ": The section \"Evil\\x0d\\x0a[HKEY_CURRENT_USER\\\\Software\\\\Evil]\" has a name that a "
                     "backup cannot hold.");
     QCOMPARE(snapshot(folder.path()), before);
+}
+
+void TestBackup::nameThatIsNotAFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    const QString link = QStringLiteral("It is a symbolic link, and a backup is never written through a link.");
+    const QString notAFile = QStringLiteral("It is not a file, and a backup replaces only a file.");
+    QTest::newRow("a link to a file") << "link" << link;
+    QTest::newRow("a dangling link") << "dangling" << link;
+    QTest::newRow("a link to a folder") << "folder link" << link;
+    QTest::newRow("a folder") << "folder" << notAFile;
+    QTest::newRow("a fifo") << "fifo" << notAFile;
+}
+
+void TestBackup::nameThatIsNotAFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("backup") && QDir(root.path()).mkpath("elsewhere/folder"));
+    const QString file = root.filePath("backup/" + BackupExport::kFileName);
+    const QString document = root.filePath("elsewhere/document.txt");
+    QVERIFY(writeFile(document, "the user's own document"));
+    QVERIFY(QFile::setPermissions(document, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    if (kind == "link")
+        QVERIFY(QFile::link(document, file));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(root.filePath("elsewhere/not yet.txt"), file));
+    else if (kind == "folder link")
+        QVERIFY(QFile::link(root.filePath("elsewhere/folder"), file));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(file));
+    else
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const QString before = snapshot(root.path());
+
+    QCOMPARE(BackupExport::exportSettings(*rig.store, file), file + ": " + why);
+    QCOMPARE(snapshot(root.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
