@@ -159,7 +159,14 @@ std::optional<QString> exportSettings(const SettingsStore& store, const QString&
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const QByteArray bytes = utf16.encode(exported.text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A write cut short at the file-size limit reports no error; the next one says why.
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return failed(file.errorString());
+        written += count;
+    }
+    if (!file.commit())
         return failed(file.errorString());
     return std::nullopt;
 }

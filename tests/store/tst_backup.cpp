@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTest>
@@ -233,6 +234,15 @@ QString snapshot(const QString& folder)
     return entries.join(QLatin1Char('\n'));
 }
 
+QStringList drive(const QStringList& arguments)
+{
+    QProcess driver;
+    driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), arguments);
+    if (!driver.waitForFinished(60000))
+        return {QStringLiteral("did not finish")};
+    return QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
 const QString kSection = QStringLiteral("Cabinet0Shelf1Locations");
 const QString kSectionHeader =
     QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\Cabinet0Shelf1Locations]");
@@ -252,6 +262,8 @@ private Q_SLOTS:
     void sectionThatWouldBreakALineIsRefused();
     void nameThatIsNotAFileIsLeftAlone_data();
     void nameThatIsNotAFileIsLeftAlone();
+    void exportPastTheFileSizeLimitKeepsTheEarlierBackup_data();
+    void exportPastTheFileSizeLimitKeepsTheEarlierBackup();
 };
 
 void TestBackup::strictReaderRejectsMalformedFiles_data()
@@ -471,6 +483,41 @@ void TestBackup::nameThatIsNotAFileIsLeftAlone()
 
     QCOMPARE(BackupExport::exportSettings(*rig.store, file), file + ": " + why);
     QCOMPARE(snapshot(root.path()), before);
+}
+
+void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("outcome");
+    // The export is some 45 kB.
+    QTest::newRow("limit below the export") << "20000"
+                                            << "failed";
+    QTest::newRow("limit above the export, for contrast") << "1000000"
+                                                          << "exported";
+}
+
+void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, outcome);
+    StoreRig rig;
+    for (int k = 0; k < 200; ++k)
+        rig.put("Bulk", QStringLiteral("K%1").arg(k), QString(100, 'v'));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(BackupExport::kFileName);
+    const QByteArray earlier(10000, 'e');
+    QVERIFY(writeFile(file, earlier));
+
+    const QStringList printed = drive({"export-limited", rig.storePath, file, limit});
+    if (outcome == "failed") {
+        QCOMPARE(printed, (QStringList{"failed", file + ": File too large", ""}));
+        QCOMPARE(readFile(file), earlier);
+    } else {
+        QCOMPARE(printed, (QStringList{"exported", "", ""}));
+        QCOMPARE(readFile(file), utf16File(BackupExport::text(*rig.store).text));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{BackupExport::kFileName});
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
