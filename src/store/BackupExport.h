@@ -14,12 +14,19 @@ namespace BackupExport {
 // The backup file's name in the backup folder.
 inline const QString kFileName = QStringLiteral("Quelms1_0Bkp.reg");
 
-// The export's text: "Windows Registry Editor Version 5.00", the program's key, then one block per
-// section of "Key"="Value" lines, backslash and double quote escaped, CR LF line ends.
-QString text(const SettingsStore& store);
+struct Export {
+    // "Windows Registry Editor Version 5.00", the program's key, then one block per section of
+    // "Key"="Value" lines, backslash and double quote escaped, CR LF line ends. A value, or a key,
+    // holding a character below U+0020 is written as "Key"=hex(1): and the value's UTF-16LE bytes.
+    QString text;
+    // Why the store cannot be exported, for the user; empty when text is the export.
+    QString error;
+};
+Export text(const SettingsStore& store);
 
 // Writes the export into the file, replacing an earlier one only once the new one is whole; the
-// file is its owner's alone. The error, for the user, when it could not be written.
+// file is its owner's alone. Never writes through a symbolic link, nor over anything that is not
+// a regular file. The error, for the user, when it could not be written.
 std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath);
 
 } // namespace BackupExport

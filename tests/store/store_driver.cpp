@@ -4,6 +4,10 @@
 //                                        changes, printing "committed N" after each, until killed
 //   store_driver limited <file> <bytes>  may write files up to <bytes> only; runs one large
 //                                        transaction and prints "committed" or "failed", then why
+//   store_driver export-limited <file> <target> <bytes>
+//                                        exports the store into target, writing files up to <bytes>
+//                                        only; prints "exported" or "failed", then why
+#include "store/BackupExport.h"
 #include "store/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -52,6 +56,19 @@ int limited(const QString& path, rlim_t bytes)
     return 0;
 }
 
+int exportLimited(const QString& path, const QString& target, rlim_t bytes)
+{
+    // As the program does: writing beyond the limit fails instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Opened before the limit, which is meant for the backup, not the store's own files.
+    SettingsStore store(path);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::optional<QString> error = BackupExport::exportSettings(store, target);
+    std::printf("%s\n%s\n", error ? "failed" : "exported", error ? qPrintable(error->replace('\n', ' ')) : "");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -62,5 +79,7 @@ int main(int argc, char* argv[])
         return actions(arguments[2]);
     if (arguments.size() == 4 && arguments[1] == QLatin1String("limited"))
         return limited(arguments[2], arguments[3].toULongLong());
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("export-limited"))
+        return exportLimited(arguments[2], arguments[3], arguments[4].toULongLong());
     return 2;
 }
