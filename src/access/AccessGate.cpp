@@ -149,7 +149,14 @@ bool AccessGate::load()
     }
 
     placeAtScreenCentre();
-    if (AccessCode::isSetUp(m_services.store)) {
+    const bool setUp = AccessCode::isSetUp(m_services.store);
+    // A code that could not be read is not a missing one: the first start would offer to replace it.
+    if (m_services.store.lastReadFailed()) {
+        StoreAlerts::reportNotRead(m_services.store, dialogs);
+        m_services.ender.endProgram();
+        return false;
+    }
+    if (setUp) {
         setLoginLayout();
         return true;
     }

@@ -88,6 +88,9 @@ Export text(const SettingsStore& store)
 {
     // One read: every value as of one moment.
     const QList<StoredValue> values = store.readAll();
+    // A backup of part of the store would pass for the whole of it.
+    if (store.lastReadFailed())
+        return {QString(), store.lastError()};
     QString text = QStringLiteral("Windows Registry Editor Version 5.00") + kCrLf + kCrLf;
     text += QLatin1Char('[') + Layout::registryKey() + QLatin1Char(']') + kCrLf;
     QString section;

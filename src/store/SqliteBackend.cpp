@@ -280,6 +280,11 @@ SqliteBackend::Opening SqliteBackend::open()
     const QString shm = m_path + QStringLiteral("-shm");
     const auto cannotCheck = [](const QString& why) { return Opening{Opening::State::CannotCheck, why, {}, 0, {}}; };
 
+    // What a start killed while making the store left behind.
+    for (const QString& draft : {m_path + QStringLiteral(".new"), m_path + QStringLiteral(".new-wal"),
+                                 m_path + QStringLiteral(".new-shm")})
+        QFile::remove(draft);
+
     // A folder that cannot be looked into is no first start: what it holds is unknown.
     struct stat info{};
     if (::stat(encoded(m_path).constData(), &info) != 0) {
@@ -294,10 +299,6 @@ SqliteBackend::Opening SqliteBackend::open()
     }
     if (!S_ISREG(info.st_mode))
         return cannotCheck(tr("It is not a file."));
-    // What a start killed while making the store left behind.
-    for (const QString& draft : {m_path + QStringLiteral(".new"), m_path + QStringLiteral(".new-wal"),
-                                 m_path + QStringLiteral(".new-shm")})
-        QFile::remove(draft);
     for (const QString& part : {wal, shm}) {
         const FileState side = fileState(part);
         struct stat sideInfo{};

@@ -25,6 +25,12 @@ void reportNotStored(const SettingsStore& store, Dialogs& dialogs)
     dialogs.message(store.lastError(), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
 }
 
+void reportNotRead(const SettingsStore& store, Dialogs& dialogs)
+{
+    dialogs.message(store.lastError() + QStringLiteral("\n\n") + tr("Orvanta ends now; nothing was changed."), kTitle,
+                    Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
 bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
 {
     const QString file = QDir::toNativeSeparators(store.filePath());

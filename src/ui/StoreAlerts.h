@@ -10,6 +10,9 @@ namespace StoreAlerts {
 // Tells the user that a change was not stored, and why.
 void reportNotStored(const SettingsStore& store, Dialogs& dialogs);
 
+// Tells the user that the store could not be read, and why; the program ends after it.
+void reportNotRead(const SettingsStore& store, Dialogs& dialogs);
+
 // Tells the user how the store was found when it was opened. False when it could not be read at
 // all: the program must not go on with it.
 bool reportOpening(const SettingsStore& store, Dialogs& dialogs);
