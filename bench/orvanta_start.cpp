@@ -11,6 +11,7 @@
 #include "app/Startup.h"
 #include "store/AccessCode.h"
 #include "store/Layout.h"
+#include "ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,7 +65,8 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    Startup startup;
+    QtDialogs dialogs;
+    Startup startup(dialogs, Startup::Places::defaults());
     if (startup.showGate() || !waitExposed(startup.gate()))
         return 1;
     if (mode == "gate")

@@ -2,35 +2,64 @@
 #include "app/Startup.h"
 
 #include "access/AccessGate.h"
+#include "ui/Dialogs.h"
 #include "ui/StoreAlerts.h"
 
-void LockReleasingEnder::endProgram()
+#include <QApplication>
+
+void GuardReleasingEnder::endProgram()
 {
-    // The store lets go of its file before another instance may start and open it.
+    // The store lets go of its file before another copy may start and open it.
     m_store.close();
-    m_lock.release();
+    m_guard.release();
     m_ender.endProgram();
 }
 
-Startup::Startup()
-    : m_lock(InstanceLock::defaultFilePath()), m_store(SettingsStore::defaultFilePath()),
-      m_ender(m_store, m_lock), m_services{m_store, m_selection, m_dialogs, m_launcher, m_ender}
+Startup::Places Startup::Places::defaults()
 {
+    const QString store = SettingsStore::defaultFilePath();
+    return {InstanceGuard::nameFor(store), store, SettingsStore::earlierSettingsFilePath()};
+}
+
+Startup::Startup(Dialogs& dialogs, const Places& places)
+    : m_places(places), m_dialogs(dialogs), m_guard(places.instanceName)
+{
+    QObject::connect(&m_guard, &InstanceGuard::showRequested, &m_guard, [this] { showTopWindow(); });
 }
 
 Startup::~Startup() = default;
 
 std::optional<int> Startup::showGate()
 {
-    // A second instance only says that it cannot run.
-    if (!m_lock.anotherInstanceRunning() &&
-        (!StoreAlerts::reportOpening(m_store, m_dialogs) ||
-         !StoreAlerts::importEarlierSettings(m_store, SettingsStore::earlierSettingsFilePath(), m_dialogs)))
+    switch (m_guard.standing()) {
+    case InstanceGuard::Standing::Only:
+        break;
+    case InstanceGuard::Standing::AnotherRunning:
+        // The user is shown the copy that runs; this one only says that it cannot run.
+        m_guard.askRunningCopyToShow();
+        m_dialogs.message(QStringLiteral("Cannot load program again."),
+                          QStringLiteral("Orvanta Application Already Running"), Dialogs::Buttons::Ok,
+                          Dialogs::Icon::Exclamation);
+        return 0;
+    case InstanceGuard::Standing::Unsure:
+        // Two copies over one store could lose changes: when in doubt, none starts.
+        m_dialogs.message(QStringLiteral("Orvanta could not make sure that it is the only copy running, so it will "
+                                         "not start.\r\n\r\n") +
+                              m_guard.failure(),
+                          QStringLiteral("Orvanta"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        return 1;
+    }
+
+    m_store.emplace(m_places.storePath);
+    m_ender.emplace(*m_store, m_guard);
+    m_services.emplace(Services{*m_store, m_selection, m_dialogs, m_launcher, *m_ender});
+    if (!StoreAlerts::reportOpening(*m_store, m_dialogs) ||
+        !StoreAlerts::importEarlierSettings(*m_store, m_places.earlierSettingsPath, m_dialogs))
         return 1;
 
     // The main window lives until the process ends.
-    m_gate = new AccessGate(m_services, m_lock.anotherInstanceRunning(), [this]() -> QWidget* {
-        m_mainWindow = std::make_unique<MainWindow>(m_services);
+    m_gate = new AccessGate(*m_services, false, [this]() -> QWidget* {
+        m_mainWindow = std::make_unique<MainWindow>(*m_services);
         m_mainWindow->load();
         return m_mainWindow.get();
     });
@@ -39,4 +68,20 @@ std::optional<int> Startup::showGate()
     m_gate->setAttribute(Qt::WA_DeleteOnClose);
     m_gate->show();
     return std::nullopt;
+}
+
+void Startup::showTopWindow()
+{
+    // A box or re-check open over the windows is what the user has to answer first.
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window && m_mainWindow && m_mainWindow->isVisible())
+        window = m_mainWindow.get();
+    if (!window)
+        window = m_gate;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }

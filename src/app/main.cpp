@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
+#include "ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,7 +50,8 @@ int main(int argc, char* argv[])
     // The program ends only through its own sequences; the gate closes before the main window
     // is shown, which must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    Startup startup;
+    QtDialogs dialogs;
+    Startup startup(dialogs, Startup::Places::defaults());
     if (const std::optional<int> ended = startup.showGate())
         return *ended;
     return app.exec();

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A second instance for tst_instance.
-//   orvanta_instance hold <lock file>   takes the lock, says "held" or "other", then waits until
-//                                       its input closes or it is killed
-//   orvanta_instance gate <lock file>   takes the lock and runs the start-up gate's load step with
-//                                       a code set up; prints each box shown and how it ended
-#include "TestRig.h"
-
-#include "access/AccessGate.h"
-#include "app/InstanceLock.h"
+// Another copy for tst_instance, in a process of its own:
+//   orvanta_instance hold <name>                  takes the instance name and says "only", "another"
+//                                                 or "unsure"; holding it, says "show" for each
+//                                                 request for its window
+//   orvanta_instance start <name> <store> <ini>   runs the program's start over that store and
+//                                                 settings file; says each box as it is shown
+//                                                 (icon|title|text), then "gate" once the gate is up
+// Both wait then until their input closes or they are killed; start ends with its exit code.
+#include "app/InstanceGuard.h"
+#include "app/Startup.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <iostream>
-#include <string>
 
 namespace {
 
@@ -22,16 +25,41 @@ void say(const QString& line)
     std::cout << line.toStdString() << std::endl;
 }
 
-int gate(bool otherInstanceRunning)
+// A user who reads each box and takes OK, or No where there is a choice.
+class SayingDialogs : public Dialogs {
+public:
+    Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override
+    {
+        static const char* const kIcons[] = {"critical", "exclamation", "question", "information"};
+        QString shown = text;
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        say(QLatin1String(kIcons[static_cast<int>(icon)]) + QLatin1Char('|') + title + QLatin1Char('|') + shown);
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+    QString input(const QString& prompt, const QString& title, const QString&) override
+    {
+        say(QStringLiteral("input|") + title + QLatin1Char('|') + prompt);
+        return QString();
+    }
+    int exec(QDialog&) override
+    {
+        say(QStringLiteral("window"));
+        return 0;
+    }
+};
+
+// Runs the event loop until the test closes our input.
+int waitForInputToClose(QApplication& app)
 {
-    TestRig rig;
-    rig.put(QStringLiteral("Startup"), QStringLiteral("AuthorizedUserID"), QStringLiteral("any code set up"));
-    rig.dialogs.answer(Dialogs::Answer::Ok);
-    AccessGate access(rig.services(), otherInstanceRunning, [] { return nullptr; });
-    say(access.load() ? QStringLiteral("login") : QStringLiteral("ended"));
-    for (const ScriptedDialogs::Box& box : rig.dialogs.boxes)
-        say(box.title + QLatin1Char('|') + box.text);
-    return 0;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            app.quit();
+        }
+    });
+    return QApplication::exec();
 }
 
 } // namespace
@@ -39,15 +67,32 @@ int gate(bool otherInstanceRunning)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3)
-        return 2;
-    const QString mode = QString::fromLocal8Bit(argv[1]);
-    InstanceLock lock(QString::fromLocal8Bit(argv[2]));
-    if (mode == QLatin1String("gate"))
-        return gate(lock.anotherInstanceRunning());
-    say(lock.anotherInstanceRunning() ? QStringLiteral("other") : QStringLiteral("held"));
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("hold") && argc == 3) {
+        InstanceGuard guard(QString::fromLocal8Bit(argv[2]));
+        QObject::connect(&guard, &InstanceGuard::showRequested, &guard, [] { say(QStringLiteral("show")); });
+        switch (guard.standing()) {
+        case InstanceGuard::Standing::Only:
+            say(QStringLiteral("only"));
+            break;
+        case InstanceGuard::Standing::AnotherRunning:
+            say(QStringLiteral("another"));
+            break;
+        case InstanceGuard::Standing::Unsure:
+            say(QStringLiteral("unsure"));
+            break;
+        }
+        return waitForInputToClose(app);
     }
-    return 0;
+    if (mode == QLatin1String("start") && argc == 5) {
+        SayingDialogs dialogs;
+        Startup startup(dialogs, {QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                  QString::fromLocal8Bit(argv[4])});
+        if (const std::optional<int> ended = startup.showGate())
+            return *ended;
+        say(QStringLiteral("gate"));
+        return waitForInputToClose(app);
+    }
+    return 2;
 }

@@ -5,15 +5,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,15 +32,17 @@ Run run(const QString& program, const QStringList& arguments, const QProcessEnvi
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-// Whether a live process holds the file locked.
-bool heldByAnother(const QString& path)
+// Whether the process has the file open.
+bool openIn(qint64 pid, const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& fd : entries) {
+        if (!target.isEmpty() && QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return true;
+    }
+    return false;
 }
 
 QStringList filesBelow(const QString& folder)
@@ -164,13 +163,12 @@ void TestInstall::installedProgramStartsToTheGate()
         SettingsStore setUp(store);
         QVERIFY(AccessCode::storeHash(setUp, QStringLiteral("Secret12")));
     }
-    const QString lock = m_home.filePath("run/Orvanta1_0.lock");
     QProcess orvanta;
     orvanta.setProcessEnvironment(userEnvironment());
     orvanta.start(m_prefix.filePath("bin/orvanta"), {});
     QVERIFY(orvanta.waitForStarted());
-    // It takes the lock, opens the store and waits at the gate for the code.
-    QTRY_VERIFY_WITH_TIMEOUT(heldByAnother(lock), 10000);
+    // It finds itself the only copy, opens the store and waits at the gate for the code.
+    QTRY_VERIFY_WITH_TIMEOUT(openIn(orvanta.processId(), store), 10000);
     QThread::msleep(500);
     QCOMPARE(orvanta.state(), QProcess::Running);
     orvanta.kill();
