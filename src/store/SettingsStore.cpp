@@ -126,8 +126,10 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
         fail(why);
         return Import::Failed;
     };
+    if (!QFileInfo(iniPath).isFile())
+        return refuse(tr("It is not a file."));
     QFile file(iniPath);
-    if (!QFileInfo(iniPath).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return refuse(tr("It could not be read: %1").arg(file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -200,16 +202,16 @@ bool SettingsStore::readDone(bool succeeded) const
 QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
 {
     std::optional<QString> value;
-    if (m_backend)
-        readDone(m_backend->value(section, key, value));
+    if (m_backend && !readDone(m_backend->value(section, key, value)))
+        return defaultValue;
     return value.value_or(defaultValue);
 }
 
 std::optional<QString> SettingsStore::stored(const Setting& setting) const
 {
     std::optional<QString> value;
-    if (m_backend)
-        readDone(m_backend->value(setting.section, setting.key, value));
+    if (m_backend && !readDone(m_backend->value(setting.section, setting.key, value)))
+        return std::nullopt;
     return value;
 }
 

@@ -7,6 +7,10 @@
 //   store_driver export-limited <file> <target> <bytes>
 //                                        exports the store into target, writing files up to <bytes>
 //                                        only; prints "exported" or "failed", then why
+//   store_driver open <file> [<ini>]     opens the store and prints how it was found ("ok", "damaged"
+//                                        or "cannot check") and why; with an earlier settings file,
+//                                        then takes it over and prints "imported", "nothing" or
+//                                        "failed" and why
 #include "store/BackupExport.h"
 #include "store/SettingsStore.h"
 
@@ -69,6 +73,19 @@ int exportLimited(const QString& path, const QString& target, rlim_t bytes)
     return 0;
 }
 
+int open(const QString& path, const QString& ini)
+{
+    SettingsStore store(path);
+    const char* states[] = {"ok", "damaged", "cannot check"};
+    std::printf("%s\n%s\n", states[static_cast<int>(store.openState())], qPrintable(store.damage()));
+    if (ini.isEmpty())
+        return 0;
+    const char* imports[] = {"nothing", "imported", "failed"};
+    const SettingsStore::Import import = store.importEarlierSettings(ini);
+    std::printf("%s\n%s\n", imports[static_cast<int>(import)], qPrintable(store.lastError().replace('\n', ' ')));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -81,5 +98,7 @@ int main(int argc, char* argv[])
         return limited(arguments[2], arguments[3].toULongLong());
     if (arguments.size() == 5 && arguments[1] == QLatin1String("export-limited"))
         return exportLimited(arguments[2], arguments[3], arguments[4].toULongLong());
+    if ((arguments.size() == 3 || arguments.size() == 4) && arguments[1] == QLatin1String("open"))
+        return open(arguments[2], arguments.value(3));
     return 2;
 }

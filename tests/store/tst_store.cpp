@@ -72,6 +72,8 @@ private Q_SLOTS:
     void damagedFileIsKeptAsideBeforeAnythingIsWritten();
     void unreadableFileIsLeftAlone();
     void earlierSettingsFileIsImportedOnce();
+    void earlierSettingsAreTakenExactlyOrNotAtAll_data();
+    void earlierSettingsAreTakenExactlyOrNotAtAll();
     void markSettingsSavedWritesTheSignature();
     void storedValuesReadAsTheirForm_data();
     void storedValuesReadAsTheirForm();
@@ -426,6 +428,51 @@ void TestStore::earlierSettingsFileIsImportedOnce()
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
     QVERIFY(QFileInfo::exists(ini));
     QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), values[7].value);
+}
+
+void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "<folder>" for a folder in the file's place
+    QTest::addColumn<QString>("error");    // empty when it is taken over
+    QTest::addColumn<QString>("name");     // then Cabinet1Name as it arrives
+    QTest::newRow("UTF-8") << QByteArray("[CabinetNames]\nCabinet1Name=Caf\xc3\xa9\n") << QString()
+                           << QString::fromUtf8("Caf\xc3\xa9");
+    QTest::newRow("8-bit text") << QByteArray("[CabinetNames]\nCabinet1Name=Caf\xe9\n") << QString()
+                                << QString::fromUtf8("Caf\xc3\xa9");
+    QTest::newRow("escapes of the writer") << QByteArray("[CabinetNames]\nCabinet1Name=\"a \\\"b\\\" \\x263a\"\n")
+                                           << QString() << QString::fromUtf8("a \"b\" \xe2\x98\xba");
+    QTest::newRow("a quote left open") << QByteArray("[CabinetNames]\nCabinet1Name=\"Home\nCabinet2Name=Work\n")
+                                       << "It is damaged: a quoted value is not closed." << QString();
+    QTest::newRow("a section left open") << QByteArray("[CabinetNames]\nCabinet1Name=Home\n[Startup\nA=1\n")
+                                         << "It is damaged: some of its lines are not settings." << QString();
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << "It is not a file." << QString();
+}
+
+void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    if (bytes == "<folder>")
+        QVERIFY(QDir().mkdir(ini));
+    else
+        writeFile(ini, bytes);
+    const QString path = dir.filePath("Orvanta1_0/Orvanta1_0.db");
+    SettingsStore store(path);
+    if (error.isEmpty()) {
+        QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
+        QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), name);
+        return;
+    }
+    QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Failed);
+    QCOMPARE(store.lastError(), error);
+    // Left where it is, as it was, and nothing taken from it.
+    if (bytes != "<folder>")
+        QCOMPARE(readFile(ini), bytes);
+    QVERIFY(!QFileInfo::exists(ini + ".imported"));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestStore::markSettingsSavedWritesTheSignature()

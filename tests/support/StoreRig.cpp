@@ -72,6 +72,11 @@ QString StoreRig::onDisk(const QString& section, const QString& key, const QStri
     return found.isEmpty() ? defaultValue : found.first();
 }
 
+QStringList StoreRig::rows(const char* sql) const
+{
+    return Reader(storePath).rows(sql, {}, QStringLiteral("|"));
+}
+
 bool StoreRig::sectionOnDisk(const QString& section) const
 {
     return !Reader(storePath).rows("SELECT 1 FROM settings WHERE section = ?1 LIMIT 1", {section}).isEmpty();
@@ -106,11 +111,17 @@ void StoreRig::reopen()
     store = std::make_unique<SettingsStore>(storePath);
 }
 
-StoreRig::Writer::Writer(const QString& path)
+StoreRig::Writer::Writer(const QString& path, bool exclusive)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        m_holds = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return;
+    // A write in exclusive locking mode keeps the lock on the file itself until the connection ends.
+    m_holds = exclusive ? sqlite3_exec(m_db,
+                                       "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                       "UPDATE settings SET value = value WHERE 0;",
+                                       nullptr, nullptr, nullptr) == SQLITE_OK
+                        : sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 StoreRig::Writer::~Writer()

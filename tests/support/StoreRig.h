@@ -28,9 +28,10 @@ public:
     void reopen();
 
     // Another process writing to the store: while it exists, no change of the store's can begin.
+    // One that holds the file exclusively keeps every other connection from reading it too.
     class Writer {
     public:
-        explicit Writer(const QString& path);
+        explicit Writer(const QString& path, bool exclusive = false);
         ~Writer();
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
@@ -41,6 +42,9 @@ public:
         bool m_holds = false;
     };
     std::unique_ptr<Writer> holdWriteLock() const { return std::make_unique<Writer>(storePath); }
+    std::unique_ptr<Writer> holdExclusiveLock() const { return std::make_unique<Writer>(storePath, true); }
+    // The rows of a query on the store's file through a second connection, columns joined by "|".
+    QStringList rows(const char* sql) const;
 
     // Runs SQL on a database file of any kind, as another program would.
     static bool runSql(const QString& path, const char* sql);

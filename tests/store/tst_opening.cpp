@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StoreRig.h"
+
+#include "store/Layout.h"
+#include "store/SqliteBackend.h"
+#include "store/StoreBackend.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <sodium.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using State = SettingsStore::OpenState;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// What a folder holds: each entry's name with its bytes, or its link's target.
+QMap<QString, QByteArray> folderContents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        contents.insert(entry.fileName(), entry.isSymLink() ? "link to " + entry.symLinkTarget().toUtf8()
+                                          : entry.isDir()   ? QByteArray("folder")
+                                                            : readFile(entry.filePath()));
+    return contents;
+}
+
+// The values of the store every case starts from: twenty rows in four sections.
+constexpr int kRows = 20;
+void fill(SettingsStore& store)
+{
+    SettingsStore::Transaction transaction(store);
+    store.saveSetting("Startup", "AuthorizedUserID", "$argon2id$hash");
+    store.saveSetting("CabinetNames", "Cabinet1Name", "Home-Folder-Title");
+    for (int s = 1; s <= 16; ++s)
+        store.saveSetting("Cabinet0Shelves", QStringLiteral("Shelf%1Name").arg(s), QStringLiteral("Shelf %1").arg(s));
+    store.saveSetting("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title", "Projects");
+    store.saveSetting("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/home/user/Projects");
+    QVERIFY(transaction.commit());
+}
+
+// Flips the lowest bit of the byte at the given offset into the first place where text occurs.
+void flipBit(const QString& path, const QByteArray& text, int offset)
+{
+    QByteArray bytes = readFile(path);
+    const qsizetype at = bytes.indexOf(text);
+    QVERIFY2(at >= 0 && bytes.indexOf(text, at + 1) < 0, text.constData());
+    bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 1);
+    writeFile(path, bytes);
+}
+
+// Runs the store driver, as another user where this process may read everything.
+QStringList driveAsAnotherUser(const QStringList& arguments)
+{
+    QProcess driver;
+    if (::geteuid() == 0)
+        driver.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                            QStringLiteral(ORVANTA_STORE_DRIVER)} +
+                                                    arguments);
+    else
+        driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), arguments);
+    if (!driver.waitForFinished(60000) || driver.exitCode() != 0)
+        return {QStringLiteral("did not run: ") + QString::fromUtf8(driver.readAllStandardError())};
+    return QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Opening a store: sound, damaged (kept aside, what is sound carried over) or not to be checked now
+// (nothing touched).
+class TestOpening : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingTellsSoundDamagedAndUncheckable_data();
+    void openingTellsSoundDamagedAndUncheckable();
+    void fileChangingWhileCheckedIsLeftAlone();
+    void whatAnotherUserCannotReadIsNoFirstStart_data();
+    void whatAnotherUserCannotReadIsNoFirstStart();
+    void looseModesAreTightenedAtOpening();
+    void draftOfAKilledFirstStartIsCleared();
+    void storeWithoutChecksumsGetsThemOnce();
+    void handEditWithItsChecksumIsSound();
+    void readThatFailsIsNoMissingValue();
+    void everyCommitIsSyncedInFull();
+};
+
+void TestOpening::openingTellsSoundDamagedAndUncheckable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QStringList>("lost");
+    const QString changedValue = QStringLiteral("A value in it is not as it was stored.");
+    QTest::newRow("sound") << "sound" << State::Ok << QString() << kRows << QStringList();
+    QTest::newRow("held exclusively by another connection")
+        << "exclusive" << State::CannotCheck << "Another program is using it." << 0 << QStringList();
+    QTest::newRow("its log is a link") << "wal link" << State::CannotCheck << "Beside it, <wal> is not a plain file."
+                                       << 0 << QStringList();
+    QTest::newRow("its shared memory is a link")
+        << "shm link" << State::CannotCheck << "Beside it, <shm> is not a plain file." << 0 << QStringList();
+    QTest::newRow("its log is a folder") << "wal folder" << State::CannotCheck
+                                         << "Beside it, <wal> is not a plain file." << 0 << QStringList();
+    QTest::newRow("a bit of a value flipped")
+        << "value bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"CabinetNames"};
+    QTest::newRow("a bit of a path flipped")
+        << "path bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"Cabinet0Shelf1Locations"};
+    QTest::newRow("a bit of a key flipped")
+        << "key bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"Startup"};
+    QTest::newRow("a bit of a checksum flipped")
+        << "checksum bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"CabinetNames"};
+    QTest::newRow("a table of another program beside ours")
+        << "foreign table" << State::Damaged << "It does not hold Orvanta's data." << kRows << QStringList();
+}
+
+void TestOpening::openingTellsSoundDamagedAndUncheckable()
+{
+    QFETCH(QString, kind);
+    QFETCH(State, state);
+    QFETCH(QString, damage);
+    QFETCH(int, kept);
+    QFETCH(QStringList, lost);
+    StoreRig rig;
+    fill(*rig.store);
+    rig.store.reset();
+    const QString path = rig.storePath;
+    const QString wal = path + "-wal";
+    const QString shm = path + "-shm";
+    damage.replace("<wal>", wal).replace("<shm>", shm);
+
+    std::unique_ptr<StoreRig::Writer> other;
+    if (kind == "exclusive") {
+        other = rig.holdExclusiveLock();
+        QVERIFY(other->holds());
+    } else if (kind == "wal link" || kind == "shm link") {
+        writeFile(rig.dir.filePath("elsewhere"), "someone else's file");
+        QVERIFY(QFile::link(rig.dir.filePath("elsewhere"), kind == "wal link" ? wal : shm));
+    } else if (kind == "wal folder") {
+        QVERIFY(QDir().mkdir(wal));
+    } else if (kind == "value bit") {
+        flipBit(path, "Home-Folder-Title", 0);
+    } else if (kind == "path bit") {
+        flipBit(path, "/home/user/Projects", 6);
+    } else if (kind == "key bit") {
+        flipBit(path, "AuthorizedUserID", 15);
+    } else if (kind == "checksum bit") {
+        flipBit(path, SqliteBackend::checksum("CabinetNames", "Cabinet1Name", "Home-Folder-Title"), 7);
+    } else if (kind == "foreign table") {
+        QVERIFY(StoreRig::runSql(path, "CREATE TABLE notes (text TEXT)"));
+    }
+    const QMap<QString, QByteArray> before = folderContents(rig.dir.path());
+    const QByteArray file = readFile(path);
+
+    SettingsStore store(path);
+    QCOMPARE(store.openState(), state);
+    QCOMPARE(store.damage(), damage);
+    switch (state) {
+    case State::Ok:
+        QCOMPARE(store.readAll().size(), kept);
+        break;
+    case State::CannotCheck:
+        // Not a byte changed, nothing added, and no change is taken.
+        QCOMPARE(folderContents(rig.dir.path()), before);
+        QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Other"));
+        QCOMPARE(folderContents(rig.dir.path()), before);
+        other.reset();
+        QCOMPARE(readFile(path), file);
+        break;
+    case State::Damaged:
+        QCOMPARE(readFile(store.damagedCopyPath()), file);
+        QCOMPARE(store.keptValues(), kept);
+        QCOMPARE(store.lostSections(), lost);
+        QVERIFY(!store.someValuesUnread());
+        // What was sound is there, in a store that opens sound from now on.
+        QCOMPARE(store.readAll().size(), kept);
+        QCOMPARE(store.getSetting("Cabinet0Shelves", "Shelf16Name"), QStringLiteral("Shelf 16"));
+        QCOMPARE(SettingsStore(path).openState(), State::Ok);
+        break;
+    }
+}
+
+void TestOpening::fileChangingWhileCheckedIsLeftAlone()
+{
+    StoreRig rig;
+    {
+        // Large enough that checking it takes a while.
+        SettingsStore::Transaction transaction(*rig.store);
+        for (int k = 0; k < 20000; ++k)
+            rig.store->saveSetting("Bulk", QStringLiteral("K%1").arg(k), QString(40, 'v'));
+        QVERIFY(transaction.commit());
+    }
+    rig.store.reset();
+    const QByteArray file = readFile(rig.storePath);
+
+    // Another program goes on writing into the file, as a copy into place would.
+    QAtomicInt writes = 0;
+    QAtomicInt stop = 0;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        QFile target(rig.storePath);
+        if (!target.open(QIODevice::Append))
+            return;
+        while (!stop.loadRelaxed()) {
+            target.write("x", 1);
+            target.flush();
+            writes.fetchAndAddRelaxed(1);
+        }
+    }));
+    writer->start();
+    QTRY_VERIFY(writes.loadRelaxed() > 0);
+    SettingsStore store(rig.storePath);
+    stop.storeRelaxed(1);
+    writer->wait();
+
+    QCOMPARE(store.openState(), State::CannotCheck);
+    QCOMPARE(store.damage(), QStringLiteral("It changed while it was being checked."));
+    QVERIFY(readFile(rig.storePath).startsWith(file));
+    QCOMPARE(QDir(rig.dir.path()).entryList({"*.damaged-*"}, QDir::Files), QStringList());
+}
+
+void TestOpening::whatAnotherUserCannotReadIsNoFirstStart_data()
+{
+    QTest::addColumn<QString>("locked"); // what the user may not read: "folder", "file" or "earlier settings"
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("its folder") << "folder"
+                                << QStringList{"cannot check", "It could not be read: Permission denied.", ""};
+    QTest::newRow("the file") << "file" << QStringList{"cannot check", "It could not be read: Permission denied.", ""};
+    QTest::newRow("the earlier settings file")
+        << "earlier settings"
+        << QStringList{"ok", "", "failed", "It could not be read: Permission denied", ""};
+}
+
+void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
+{
+    QFETCH(QString, locked);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    // The other user may pass through the test's own folder.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    const QString folder = dir.filePath("Orvanta1_0");
+    const QString path = folder + "/Orvanta1_0.db";
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    QVERIFY(QDir().mkdir(folder));
+    if (locked == "earlier settings") {
+        writeFile(ini, "[CabinetNames]\nCabinet1Name=Home\n");
+        QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), user, user) == 0);
+    } else {
+        {
+            SettingsStore store(path);
+            fill(store);
+        }
+        for (const QString& part : {folder, path})
+            QVERIFY(::chown(QFile::encodeName(part).constData(), user, user) == 0);
+        QVERIFY(::chmod(QFile::encodeName(locked == "folder" ? folder : path).constData(), 0) == 0);
+    }
+    const QMap<QString, QByteArray> before = folderContents(dir.path());
+
+    QStringList arguments{"open", path};
+    if (locked == "earlier settings")
+        arguments << ini;
+    QCOMPARE(driveAsAnotherUser(arguments), said);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QCOMPARE(folderContents(dir.path()), before);
+    if (locked != "earlier settings")
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Orvanta1_0.db"});
+}
+
+void TestOpening::looseModesAreTightenedAtOpening()
+{
+    StoreRig rig;
+    fill(*rig.store);
+    rig.store.reset();
+    const QString folder = QFileInfo(rig.storePath).absolutePath();
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(rig.storePath).constData(), 0644) == 0);
+
+    rig.reopen();
+    QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet2Name", "Work"));
+    const auto mode = [](const QString& file) {
+        struct stat info{};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QCOMPARE(mode(folder), 0700);
+    for (const QString& file : {rig.storePath, rig.storePath + "-wal", rig.storePath + "-shm"})
+        QCOMPARE(mode(file), 0600);
+}
+
+void TestOpening::draftOfAKilledFirstStartIsCleared()
+{
+    StoreRig rig;
+    rig.store.reset();
+    for (const char* part : {".new", ".new-wal", ".new-shm"})
+        writeFile(rig.storePath + part, "half made");
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files),
+             (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-shm", "Orvanta1_0.db-wal"}));
+}
+
+void TestOpening::storeWithoutChecksumsGetsThemOnce()
+{
+    StoreRig rig;
+    rig.store.reset();
+    QVERIFY(StoreRig::runSql(rig.storePath,
+                             "PRAGMA journal_mode = WAL; CREATE TABLE settings (section TEXT NOT NULL COLLATE NOCASE, "
+                             "key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY (section, key)) "
+                             "WITHOUT ROWID; PRAGMA application_id = 0x4F52564E; PRAGMA user_version = 1; "
+                             "INSERT INTO settings VALUES ('Startup', 'AuthorizedUserID', '$argon2id$hash'), "
+                             "('CabinetNames', 'Cabinet1Name', 'Home');"));
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QCOMPARE(rig.rows("PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(rig.rows("SELECT section, key, value, length(checksum) FROM settings ORDER BY section"),
+             (QStringList{"CabinetNames|Cabinet1Name|Home|16", "Startup|AuthorizedUserID|$argon2id$hash|16"}));
+    // The checksums now guard the values.
+    rig.store.reset();
+    flipBit(rig.storePath, "Home", 0);
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Damaged);
+    QCOMPARE(rig.store->lostSections(), QStringList{"CabinetNames"});
+}
+
+void TestOpening::handEditWithItsChecksumIsSound()
+{
+    StoreRig rig;
+    fill(*rig.store);
+    rig.store.reset();
+    // The checksum as a person editing the store computes it: BLAKE2b, 16 bytes, no key, over
+    // section, a zero byte, key, a zero byte, value.
+    const QByteArray row("CabinetNames\0Cabinet2Name\0Work", 30);
+    unsigned char sum[16];
+    QCOMPARE(sodium_init() >= 0, true);
+    crypto_generichash(sum, sizeof sum, reinterpret_cast<const unsigned char*>(row.constData()),
+                       static_cast<unsigned long long>(row.size()), nullptr, 0);
+    const QByteArray sql = "INSERT INTO settings VALUES ('CabinetNames', 'Cabinet2Name', 'Work', X'" +
+                           QByteArray(reinterpret_cast<const char*>(sum), sizeof sum).toHex() + "')";
+    QVERIFY(StoreRig::runSql(rig.storePath, sql.constData()));
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
+
+    // A value changed by hand without its checksum is found.
+    rig.store.reset();
+    QVERIFY(StoreRig::runSql(rig.storePath, "UPDATE settings SET value = 'Play' WHERE key = 'Cabinet2Name'"));
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Damaged);
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet2Name", "<lost>"), QStringLiteral("<lost>"));
+    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home-Folder-Title"));
+}
+
+void TestOpening::readThatFailsIsNoMissingValue()
+{
+    // The real backend under a layer that makes its reads fail while asked to.
+    class FailingReads : public StoreBackend {
+    public:
+        FailingReads(std::unique_ptr<StoreBackend> real, const bool& failing) : m_real(std::move(real)), m_failing(failing)
+        {
+        }
+        bool value(const QString& section, const QString& key, std::optional<QString>& value) override
+        {
+            if (m_failing)
+                value = QStringLiteral("half read");
+            return !m_failing && m_real->value(section, key, value);
+        }
+        bool readSections(const QStringList& sections, StoreValues& values) override
+        {
+            if (m_failing)
+                values.insert("CabinetNames", "Cabinet1Name", "half read");
+            return !m_failing && m_real->readSections(sections, values);
+        }
+        bool readAll(QList<StoredValue>& values) override
+        {
+            if (m_failing)
+                values.append({"CabinetNames", "Cabinet1Name", "half read"});
+            return !m_failing && m_real->readAll(values);
+        }
+        bool begin() override { return m_real->begin(); }
+        bool save(const QString& section, const QString& key, const QString& value) override
+        {
+            return m_real->save(section, key, value);
+        }
+        bool removeSection(const QString& section) override { return m_real->removeSection(section); }
+        bool removeAll() override { return m_real->removeAll(); }
+        bool commit() override { return m_real->commit(); }
+        void rollback() override { m_real->rollback(); }
+        QString error() const override { return m_failing ? QStringLiteral("disk I/O error") : m_real->error(); }
+
+    private:
+        std::unique_ptr<StoreBackend> m_real;
+        const bool& m_failing;
+    };
+
+    StoreRig rig;
+    fill(*rig.store);
+    bool failing = false;
+    SettingsStore store(rig.storePath, [&failing](std::unique_ptr<StoreBackend> real) {
+        return std::make_unique<FailingReads>(std::move(real), failing);
+    });
+    failing = true;
+    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID", "<default>"), QStringLiteral("<default>"));
+    QVERIFY(store.lastReadFailed());
+    QCOMPARE(store.lastError(), QStringLiteral("disk I/O error"));
+    QCOMPARE(store.stored(Layout::authorizedUserId()), std::nullopt);
+    QVERIFY(store.lastReadFailed());
+    QVERIFY(store.readAll().isEmpty());
+    QCOMPARE(store.readSections({"CabinetNames"}).value("CabinetNames", "Cabinet1Name"), std::nullopt);
+    QVERIFY(store.lastReadFailed());
+
+    failing = false;
+    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), QStringLiteral("$argon2id$hash"));
+    QVERIFY(!store.lastReadFailed());
+    QCOMPARE(store.readAll().size(), kRows);
+}
+
+void TestOpening::everyCommitIsSyncedInFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Orvanta1_0.db");
+    // Made by the first change, and opened again as it stands.
+    for (int run = 0; run < 2; ++run) {
+        SqliteBackend backend(path);
+        QVERIFY(backend.open().state == SqliteBackend::Opening::State::Ok);
+        QVERIFY(backend.begin());
+        QVERIFY(backend.save("CabinetNames", "Cabinet1Name", QString::number(run)));
+        QVERIFY(backend.commit());
+        QCOMPARE(backend.synchronousLevel(), 2); // FULL
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOpening)
+#include "tst_opening.moc"
