@@ -5,9 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the process at the other end of a connected socket runs as this user. An abstract name
+// can be taken by anyone on the machine: only our own user's copy counts, or is listened to.
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 // The holder is local and answers from its event loop; a copy that cannot be reached in this time
@@ -35,6 +46,11 @@ InstanceGuard::InstanceGuard(const QString& name, QObject* parent) : QObject(par
             return;
         m_runningCopy.connectToServer(name);
         if (m_runningCopy.waitForConnected(kReachMs)) {
+            if (!peerIsThisUser(m_runningCopy)) {
+                m_failure = tr("The name %1 is held by a program of another user.").arg(name);
+                m_runningCopy.abort();
+                return;
+            }
             m_standing = Standing::AnotherRunning;
             m_failure.clear();
             return;
@@ -80,6 +96,11 @@ bool InstanceGuard::askRunningCopyToShow()
 void InstanceGuard::acceptRequests()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             while (socket->canReadLine()) {

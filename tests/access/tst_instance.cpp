@@ -32,6 +32,7 @@ private Q_SLOTS:
     void nameThatCannotBeTakenIsNeverTakenForARunningCopy();
     void runningCopyBringsUpItsGateWhenAnotherStarts();
     void nameIsOnePerUserAndStore();
+    void onlyThisUsersCopiesCount();
 
 private:
     struct Run {
@@ -282,6 +283,38 @@ void TestInstance::nameIsOnePerUserAndStore()
     QCOMPARE(InstanceGuard::nameFor(real + QStringLiteral("/./Orvanta1_0/../Orvanta1_0/Orvanta1_0.db")), name);
 
     QVERIFY(InstanceGuard::nameFor(m_dir->filePath(QStringLiteral("other") + store)) != name);
+}
+
+void TestInstance::onlyThisUsersCopiesCount()
+{
+    if (::geteuid() != 0)
+        QSKIP("Runs a copy as another user, which only root may do.");
+    const QStringList asAnotherUser{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                    QStringLiteral("--clear-groups"), QStringLiteral(ORVANTA_INSTANCE)};
+    // A name held by another user's program is no copy of ours: this copy cannot tell, and does not run.
+    QProcess other;
+    other.start(QStringLiteral("setpriv"), asAnotherUser + QStringList{QStringLiteral("hold"), name()});
+    QCOMPARE(nextLines(other, 1), QList<QByteArray>{"only"});
+    {
+        InstanceGuard guard(name());
+        QCOMPARE(guard.standing(), InstanceGuard::Standing::Unsure);
+        QCOMPARE(guard.failure(), "The name " + name() + " is held by a program of another user.");
+    }
+    endHolder(other);
+
+    // Another user's request for our window is not listened to; our own is.
+    QProcess holder;
+    startHolder(holder, name());
+    for (const bool same : {false, true}) {
+        QProcess asker;
+        asker.start(same ? QStringLiteral(ORVANTA_INSTANCE) : QStringLiteral("setpriv"),
+                    (same ? QStringList() : asAnotherUser) + QStringList{QStringLiteral("ask"), name()});
+        QVERIFY(asker.waitForFinished());
+        QCOMPARE(asker.readAllStandardOutput(), QByteArray("asked\n"));
+    }
+    QCOMPARE(nextLines(holder, 1), QList<QByteArray>{"show"});
+    endHolder(holder);
+    QCOMPARE(holder.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_MAIN(TestInstance)
