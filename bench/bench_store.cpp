@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Medians for the store: opening it and showing the access gate, and one user action with its
+// Medians for the store: opening it with every row checked, opening it and showing the access gate, and one user action with its
 // commit, over a full store and over one of 100,000 keys.
 #include "BenchSupport.h"
 
@@ -33,6 +33,12 @@ void measure(const char* name, int extraKeys)
     Bench::NoLauncher launcher;
     Bench::NoEnd ender;
 
+    // Every row's checksum is verified at opening.
+    const double open = Bench::medianMs(kRuns, [&] {
+        SettingsStore store(path);
+        if (store.openState() != SettingsStore::OpenState::Ok)
+            std::abort();
+    });
     const double gate = Bench::medianMs(kRuns, [&] {
         SettingsStore store(path);
         const Services services{store, selection, dialogs, launcher, ender};
@@ -56,6 +62,7 @@ void measure(const char* name, int extraKeys)
     });
     std::printf("%s (%lld keys, %lld bytes)\n", name, static_cast<long long>(store.readAll().size()),
                 static_cast<long long>(QFileInfo(path).size()));
+    std::printf("  open and check the store        median %.3f ms  (goal < 50 ms)\n", open);
     std::printf("  open the store, show the gate   median %.3f ms\n", gate);
     std::printf("  rename a shelf + commit + read  median %.3f ms  (goal < 5 ms)\n", rename);
     std::printf("  store a folder-location + read  median %.3f ms  (goal < 5 ms)\n", store16);

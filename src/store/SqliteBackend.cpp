@@ -58,16 +58,40 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+void checksumInto(unsigned char* sum, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    const qsizetype size = section.size() + key.size() + value.size() + 2;
+    // Opening checks every row: most rows fit a buffer on the stack and are hashed in one pass.
+    char small[512];
+    QByteArray large;
+    char* input = small;
+    if (size > qsizetype(sizeof small)) {
+        large.resize(size);
+        input = large.data();
+    }
+    char* at = input;
+    const QByteArrayView parts[] = {section, key, value};
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        if (i > 0)
+            *at++ = '\0';
+        if (!parts[i].isEmpty())
+            at = std::copy(parts[i].begin(), parts[i].end(), at);
+    }
+    crypto_generichash(sum, kChecksumBytes, reinterpret_cast<const unsigned char*>(input),
+                       static_cast<unsigned long long>(size), nullptr, 0);
+}
+
 // The checksum as SQL sees it, so that a row and its checksum are written by one statement from
 // the very bytes that are stored.
 void checksumFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     const auto bytes = [&](int i) {
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])),
-                                       sqlite3_value_bytes(arguments[i]));
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])),
+                              sqlite3_value_bytes(arguments[i]));
     };
-    const QByteArray sum = SqliteBackend::checksum(bytes(0), bytes(1), bytes(2));
-    sqlite3_result_blob(context, sum.constData(), static_cast<int>(sum.size()), SQLITE_TRANSIENT);
+    unsigned char sum[kChecksumBytes];
+    checksumInto(sum, bytes(0), bytes(1), bytes(2));
+    sqlite3_result_blob(context, sum, kChecksumBytes, SQLITE_TRANSIENT);
 }
 
 // Which file a path is and how it stood, to tell whether it changed while it was looked at.
@@ -216,12 +240,16 @@ public:
         return m_result == SQLITE_OK ? SQLITE_MISUSE : m_result;
     }
     QString text(int column) const { return QString::fromUtf8(bytes(column)); }
-    // The column's bytes, valid until the next step.
-    QByteArray bytes(int column) const
+    // The column's bytes as text, or as they are; valid until the next step.
+    QByteArrayView bytes(int column) const
     {
-        const void* data = sqlite3_column_type(m_stmt, column) == SQLITE_BLOB ? sqlite3_column_blob(m_stmt, column)
-                                                                              : sqlite3_column_text(m_stmt, column);
-        return QByteArray::fromRawData(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+    }
+    QByteArrayView blob(int column) const
+    {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
     }
     void reset()
     {
@@ -253,21 +281,10 @@ void SqliteBackend::closeDatabase()
     m_db = nullptr;
 }
 
-QByteArray SqliteBackend::checksum(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+QByteArray SqliteBackend::checksum(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, kChecksumBytes);
-    const unsigned char zero = 0;
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(section.constData()),
-                              static_cast<unsigned long long>(section.size()));
-    crypto_generichash_update(&state, &zero, 1);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(key.constData()),
-                              static_cast<unsigned long long>(key.size()));
-    crypto_generichash_update(&state, &zero, 1);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(value.constData()),
-                              static_cast<unsigned long long>(value.size()));
     QByteArray sum(kChecksumBytes, '\0');
-    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(sum.data()), kChecksumBytes);
+    checksumInto(reinterpret_cast<unsigned char*>(sum.data()), section, key, value);
     return sum;
 }
 
@@ -428,11 +445,11 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
 
     // Every row's checksum: SQLite itself keeps none, so a changed bit in a value would pass.
     if (version == kSchemaVersion) {
-        Statement rows(m_db, "SELECT section, key, value, checksum FROM settings");
-        int step = rows.step();
-        for (; step == SQLITE_ROW; step = rows.step())
-            if (rows.bytes(3) != checksum(rows.bytes(0), rows.bytes(1), rows.bytes(2)))
-                return {Finding::Damaged, tr("A value in it is not as it was stored."), 0};
+        Statement rows(m_db, "SELECT 1 FROM settings WHERE checksum IS NOT orvanta_checksum(section, key, value) "
+                             "LIMIT 1");
+        const int step = rows.step();
+        if (step == SQLITE_ROW)
+            return {Finding::Damaged, tr("A value in it is not as it was stored."), 0};
         if (step != SQLITE_DONE)
             return trouble(sqlite3_extended_errcode(m_db));
     }
@@ -490,19 +507,18 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
                 Statement rows(db, summed ? sql : "SELECT section, key, value FROM settings");
                 int step = rows.step();
                 for (; step == SQLITE_ROW; step = rows.step()) {
-                    const Row row{rows.bytes(0), rows.bytes(1), rows.bytes(2)};
+                    const Row row{rows.bytes(0).toByteArray(), rows.bytes(1).toByteArray(),
+                                  rows.bytes(2).toByteArray()};
                     const QString id = QString::fromUtf8(row.section).toCaseFolded() + QChar(0) +
                                        QString::fromUtf8(row.key).toCaseFolded();
                     if (seen.contains(id))
                         continue;
                     seen.insert(id);
-                    if (summed && rows.bytes(3) != checksum(row.section, row.key, row.value)) {
+                    if (summed && rows.blob(3) != checksum(row.section, row.key, row.value)) {
                         lost.insert(QString::fromUtf8(row.section));
                         continue;
                     }
-                    kept.append({QByteArray(row.section.constData(), row.section.size()),
-                                 QByteArray(row.key.constData(), row.key.size()),
-                                 QByteArray(row.value.constData(), row.value.size())});
+                    kept.append(row);
                 }
                 unread = unread || (rows.ok() && step != SQLITE_DONE);
                 if (!summed)
@@ -534,7 +550,8 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
 
 bool SqliteBackend::openConnection(const QByteArray& name)
 {
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // One thread uses a connection: SQLite need not lock around each call.
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return false;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_create_function_v2(m_db, "orvanta_checksum", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -4,6 +4,7 @@
 #include "store/StoreBackend.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 struct sqlite3;
 
@@ -36,7 +37,7 @@ public:
     // The connection's "synchronous" setting as SQLite reports it (2: a full sync at every commit).
     int synchronousLevel();
 
-    static QByteArray checksum(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+    static QByteArray checksum(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
     bool value(const QString& section, const QString& key, std::optional<QString>& value) override;
     bool readSections(const QStringList& sections, StoreValues& values) override;

@@ -114,6 +114,8 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
             SettingsStore store(path);
             QVERIFY2(store.openState() == SettingsStore::OpenState::Ok,
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(store.damage())));
+            // The next start clears what the killed one left half made.
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
             SettingsStore::Transaction transaction(store);
             store.saveSetting(QStringLiteral("Crash"), QStringLiteral("After"), QStringLiteral("1"));
             QVERIFY2(transaction.commit(), qPrintable(store.lastError()));
