@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -256,6 +258,7 @@ private Q_SLOTS:
     void initTestCase();
     void anyFailedWriteLeavesTheStoreAsItWas_data();
     void anyFailedWriteLeavesTheStoreAsItWas();
+    void importOfEarlierSettingsIsTriedAgainAfterAFailedWrite();
 
 private:
     QString m_hash;
@@ -325,6 +328,43 @@ void TestFaults::anyFailedWriteLeavesTheStoreAsItWas()
             QVERIFY(!desk.rig.dialogs.boxes.contains(*op.success));
         // Leaving the first-start gate ends the program in any case; nothing else ends it.
         QCOMPARE(desk.rig.ender.calls, op.codeStored ? 0 : 1);
+    }
+}
+
+void TestFaults::importOfEarlierSettingsIsTriedAgainAfterAFailedWrite()
+{
+    constexpr int kWrites = 4; // three values and the commit
+    for (int k = 0; k <= kWrites; ++k) {
+        const auto where = qScopeGuard([k] {
+            if (QTest::currentTestFailed())
+                qInfo("with write %d failing", k);
+        });
+        StoreRig rig;
+        const QString ini = rig.dir.filePath("Orvanta1_0.ini");
+        {
+            QSettings earlier(ini, QSettings::IniFormat);
+            earlier.setValue("CabinetNames/Cabinet1Name", "Work");
+            earlier.setValue("Cabinet0Shelves/Shelf1Name", "Projects");
+            earlier.setValue("Startup/DefaultCabinet", "0");
+        }
+        const QString imported = QStringLiteral(
+            "Cabinet0Shelves/Shelf1Name=Projects\nCabinetNames/Cabinet1Name=Work\nStartup/DefaultCabinet=0");
+        rig.failWriteNumber(k);
+        if (k == 0) {
+            QCOMPARE(rig.store->importEarlierSettings(ini), SettingsStore::Import::Imported);
+            QCOMPARE(rig.writePlan.writes, kWrites);
+            QCOMPARE(rig.contents(), imported);
+            continue;
+        }
+        QCOMPARE(rig.store->importEarlierSettings(ini), SettingsStore::Import::Failed);
+        QCOMPARE(rig.store->lastError(), FailingBackend::kError);
+        QCOMPARE(rig.contents(), QString());
+        QVERIFY(QFileInfo::exists(ini));
+        QVERIFY(!QFileInfo::exists(ini + ".imported"));
+        // The next start takes the settings over after all.
+        rig.reopen();
+        QCOMPARE(rig.store->importEarlierSettings(ini), SettingsStore::Import::Imported);
+        QCOMPARE(rig.contents(), imported);
     }
 }
 
