@@ -120,7 +120,11 @@ void eraseFile(const QString& path)
 
 SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPath)
 {
-    if (!m_database || m_database->exists() || !QFileInfo::exists(iniPath))
+    if (!m_database || !QFileInfo::exists(iniPath))
+        return Import::Nothing;
+    // An import whose writes failed leaves an empty database behind: the next start tries again.
+    QList<StoredValue> stored;
+    if (m_database->exists() && (!m_database->readAll(stored) || !stored.isEmpty()))
         return Import::Nothing;
     const auto refuse = [this](const QString& why) {
         fail(why);

@@ -55,7 +55,7 @@ public:
     bool someValuesUnread() const { return m_someUnread; }
 
     enum class Import { Nothing, Imported, Failed };
-    // Takes over a settings file of the earlier form, whole, when no database exists yet, and then
+    // Takes over a settings file of the earlier form, whole, when the store holds nothing yet, and then
     // renames it with ".imported" added. Failed leaves the file as it was; lastError() says why.
     Import importEarlierSettings(const QString& iniPath);
 

@@ -140,6 +140,13 @@ bool makeFolder(const QString& folder)
     return QFileInfo(folder).isDir();
 }
 
+// A database being made, with the files SQLite keeps beside it while it is made.
+void removeDraft(const QString& draft)
+{
+    for (const char* part : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(draft + QLatin1String(part));
+}
+
 void syncFolder(const QString& folder)
 {
     const int dir = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -298,9 +305,7 @@ SqliteBackend::Opening SqliteBackend::open()
     const auto cannotCheck = [](const QString& why) { return Opening{Opening::State::CannotCheck, why, {}, 0, {}}; };
 
     // What a start killed while making the store left behind.
-    for (const QString& draft : {m_path + QStringLiteral(".new"), m_path + QStringLiteral(".new-wal"),
-                                 m_path + QStringLiteral(".new-shm")})
-        QFile::remove(draft);
+    removeDraft(m_path + QStringLiteral(".new"));
 
     // A folder that cannot be looked into is no first start: what it holds is unknown.
     struct stat info{};
@@ -628,8 +633,7 @@ bool SqliteBackend::create(const QList<Row>& rows)
     // The database is made whole under another name and then moved into place, so that a crash while
     // it is made leaves no half-made file where the store is looked for.
     const QString draft = m_path + QStringLiteral(".new");
-    for (const QString& part : {draft, draft + QStringLiteral("-wal"), draft + QStringLiteral("-shm")})
-        QFile::remove(part);
+    removeDraft(draft);
     const QByteArray draftName = encoded(draft);
     const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -640,8 +644,7 @@ bool SqliteBackend::create(const QList<Row>& rows)
         failed(what);
         execute("ROLLBACK");
         closeDatabase();
-        for (const QString& part : {draft, draft + QStringLiteral("-wal"), draft + QStringLiteral("-shm")})
-            QFile::remove(part);
+        removeDraft(draft);
         return false;
     };
     if (!openConnection(draftName))

@@ -6,11 +6,14 @@
 #include "ui/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTest>
 #include <QTimer>
 
@@ -62,9 +65,11 @@ private Q_SLOTS:
     void exitRequest();
     void altF4AsksOnceWhateverHasTheFocus_data();
     void altF4AsksOnceWhateverHasTheFocus();
+    void altF4HeldDownAsksOnce();
     void closeRequestIsTheExitRequest();
     void secondRequestDuringTheHalfSecond();
     void sessionLogoutEndsAtOnce();
+    void sessionManagersRequestReachesTheWindow();
     void helpPage_data();
     void helpPage();
     void helpPageIsFoundWhereTheProgramIsInstalled();
@@ -161,6 +166,26 @@ void TestLeaving::altF4AsksOnceWhateverHasTheFocus()
     QVERIFY(desk.form->isVisible());
 }
 
+void TestLeaving::altF4HeldDownAsksOnce()
+{
+    Desk desk;
+    QWidget* target = desk.form->findChild<QWidget*>("cmdHelp");
+    target->setFocus();
+    const auto press = [target](bool autoRepeat) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, QString(), autoRepeat);
+        QApplication::sendEvent(target, &key);
+    };
+    // The repeats of a held key are no requests of their own, before the first press or after it.
+    press(true);
+    QVERIFY(desk.rig.dialogs.boxes.isEmpty());
+    desk.rig.dialogs.answer(Answer::No);
+    press(false);
+    press(true);
+    press(true);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{kExitQuestion});
+    QVERIFY(desk.form->isVisible());
+}
+
 void TestLeaving::closeRequestIsTheExitRequest()
 {
     Desk desk;
@@ -200,6 +225,23 @@ void TestLeaving::sessionLogoutEndsAtOnce()
     desk.form->sessionEnding();
     QCOMPARE(desk.rig.ender.calls, 1);
     QVERIFY(desk.rig.dialogs.boxes.isEmpty());
+}
+
+void TestLeaving::sessionManagersRequestReachesTheWindow()
+{
+    Desk desk;
+    const QString before = desk.rig.contents();
+    // The application's own session manager, as the platform hands it over at logout.
+    auto* manager = qGuiApp->findChild<QSessionManager*>();
+    QVERIFY(manager);
+    Q_EMIT qGuiApp->commitDataRequest(*manager);
+    QCOMPARE(desk.rig.ender.calls, 1);
+    QVERIFY(desk.rig.dialogs.boxes.isEmpty());
+    QCOMPARE(desk.rig.contents(), before);
+    // A window that is gone hears nothing more.
+    desk.form.reset();
+    Q_EMIT qGuiApp->commitDataRequest(*manager);
+    QCOMPARE(desk.rig.ender.calls, 1);
 }
 
 void TestLeaving::helpPage_data()

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void storedPosition_data();
     void storedPosition();
     void startsCollapsedAndTimer1RestoresTheFullHeight();
+    void runningTimer1RestoresTheFullHeight();
     void hintsBlink();
     void exitPreferencesSetTheCheckMarks_data();
     void exitPreferencesSetTheCheckMarks();
@@ -411,6 +412,21 @@ void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
     QCOMPARE(form.height(), menu + Twips::toPixels(MainWindow::kClientHeight));
     QVERIFY(!timer1->isActive());
     QVERIFY(!timer2->isActive());
+}
+
+void TestMainWindow::runningTimer1RestoresTheFullHeight()
+{
+    TestRig rig;
+    rig.put("Startup", "BackupPath", "/srv/backup");
+    MainWindow form(rig.services());
+    form.load();
+    QCOMPARE(form.outerHeightTwips(), MainWindow::kCollapsedHeight);
+    rig.dialogs.answer(Dialogs::Answer::Ok); // the backup folder's validity message
+    QTRY_COMPARE(form.outerHeightTwips(), MainWindow::kFullHeight);
+    QVERIFY(rig.dialogs.scriptDone());
+    QCOMPARE(rig.dialogs.boxes.size(), 1);
+    QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Orvanta 1.0 - Backup Folder Validity Check"));
+    QVERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
 }
 
 void TestMainWindow::hintsBlink()

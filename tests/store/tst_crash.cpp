@@ -115,7 +115,7 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
             QVERIFY2(store.openState() == SettingsStore::OpenState::Ok,
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(store.damage())));
             // The next start clears what the killed one left half made.
-            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files).join(" "), QString());
             SettingsStore::Transaction transaction(store);
             store.saveSetting(QStringLiteral("Crash"), QStringLiteral("After"), QStringLiteral("1"));
             QVERIFY2(transaction.commit(), qPrintable(store.lastError()));

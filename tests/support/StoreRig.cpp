@@ -111,6 +111,15 @@ void StoreRig::reopen()
     store = std::make_unique<SettingsStore>(storePath);
 }
 
+void StoreRig::failWriteNumber(int k)
+{
+    writePlan = {k, 0};
+    store.reset();
+    store = std::make_unique<SettingsStore>(storePath, [this](std::unique_ptr<StoreBackend> real) {
+        return std::make_unique<FailingBackend>(std::move(real), writePlan);
+    });
+}
+
 StoreRig::Writer::Writer(const QString& path, bool exclusive)
 {
     const QByteArray name = QFile::encodeName(path);

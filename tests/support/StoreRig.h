@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FailingBackend.h"
+
 #include "store/SettingsStore.h"
 
 #include <QTemporaryDir>
@@ -26,6 +28,10 @@ public:
     bool fileExists() const;
     // Starts over with a new store object on the same file, as a new run of the program would.
     void reopen();
+    // Reopens the store over a layer that fails its k-th write from now on (a save, a removal or
+    // a commit, counted from 1; 0 fails none) and counts them in writePlan. Windows that use the
+    // store are made after this.
+    void failWriteNumber(int k);
 
     // Another process writing to the store: while it exists, no change of the store's can begin.
     // One that holds the file exclusively keeps every other connection from reading it too.
@@ -51,5 +57,6 @@ public:
 
     QTemporaryDir dir;
     QString storePath;
+    FailingBackend::Plan writePlan;
     std::unique_ptr<SettingsStore> store;
 };

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FailingBackend.h"
+
+bool FailingBackend::passed(bool result)
+{
+    m_refused = false;
+    return result;
+}
+
+bool FailingBackend::write(const std::function<bool()>& passOn)
+{
+    if (++m_plan.writes == m_plan.failAt) {
+        m_refused = true;
+        return false;
+    }
+    return passed(passOn());
+}
+
+bool FailingBackend::value(const QString& section, const QString& key, std::optional<QString>& value)
+{
+    return passed(m_real->value(section, key, value));
+}
+
+bool FailingBackend::readSections(const QStringList& sections, StoreValues& values)
+{
+    return passed(m_real->readSections(sections, values));
+}
+
+bool FailingBackend::readAll(QList<StoredValue>& values)
+{
+    return passed(m_real->readAll(values));
+}
+
+bool FailingBackend::begin()
+{
+    return passed(m_real->begin());
+}
+
+bool FailingBackend::save(const QString& section, const QString& key, const QString& value)
+{
+    return write([&] { return m_real->save(section, key, value); });
+}
+
+bool FailingBackend::removeSection(const QString& section)
+{
+    return write([&] { return m_real->removeSection(section); });
+}
+
+bool FailingBackend::removeAll()
+{
+    return write([&] { return m_real->removeAll(); });
+}
+
+bool FailingBackend::commit()
+{
+    return write([&] { return m_real->commit(); });
+}
+
+void FailingBackend::rollback()
+{
+    m_refused = false;
+    m_real->rollback();
+}
+
+void FailingBackend::eraseOverwritten()
+{
+    m_real->eraseOverwritten();
+}
+
+QString FailingBackend::error() const
+{
+    return m_refused ? kError : m_real->error();
+}
