@@ -86,6 +86,7 @@ private Q_SLOTS:
     void boxesTakeSixteenCharacters();
     void secondInstanceIsRefused();
     void loginLayoutCentredOnTheScreen();
+    void codeThatCannotBeReadIsNoFirstStart();
 
     // First start.
     void firstStartDeclinedEndsWithNothingWritten();
@@ -220,6 +221,25 @@ void TestAccess::secondInstanceIsRefused()
     QCOMPARE(rig.dialogs.boxes,
              (QList<Box>{{QStringLiteral("Cannot load program again."),
                           QStringLiteral("Orvanta Application Already Running"), Buttons::Ok, Icon::Exclamation}}));
+    QVERIFY(!start.mainWindow);
+    QCOMPARE(rig.contents(), before);
+}
+
+void TestAccess::codeThatCannotBeReadIsNoFirstStart()
+{
+    TestRig rig;
+    rig.put(kStartup, kUserId, m_hash);
+    const QString before = rig.contents();
+    rig.failWriteNumber(0);
+    rig.writePlan.failReads = true;
+    StartUp start(rig);
+    rig.dialogs.answer(Answer::Ok);
+    QVERIFY(!start.gate.load());
+    QCOMPARE(rig.ender.calls, 1);
+    // Told and ended, never asked to register a new code.
+    QCOMPARE(rig.dialogs.boxes, (QList<Box>{{QStringLiteral("The disk refused this read.\n\nOrvanta ends now; "
+                                                            "nothing was changed."),
+                                             QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical}}));
     QVERIFY(!start.mainWindow);
     QCOMPARE(rig.contents(), before);
 }

@@ -3,14 +3,23 @@
 
 bool FailingBackend::passed(bool result)
 {
-    m_refused = false;
+    m_refused.clear();
     return result;
 }
 
 bool FailingBackend::write(const std::function<bool()>& passOn)
 {
     if (++m_plan.writes == m_plan.failAt) {
-        m_refused = true;
+        m_refused = kError;
+        return false;
+    }
+    return passed(passOn());
+}
+
+bool FailingBackend::read(const std::function<bool()>& passOn)
+{
+    if (m_plan.failReads) {
+        m_refused = kReadError;
         return false;
     }
     return passed(passOn());
@@ -18,17 +27,17 @@ bool FailingBackend::write(const std::function<bool()>& passOn)
 
 bool FailingBackend::value(const QString& section, const QString& key, std::optional<QString>& value)
 {
-    return passed(m_real->value(section, key, value));
+    return read([&] { return m_real->value(section, key, value); });
 }
 
 bool FailingBackend::readSections(const QStringList& sections, StoreValues& values)
 {
-    return passed(m_real->readSections(sections, values));
+    return read([&] { return m_real->readSections(sections, values); });
 }
 
 bool FailingBackend::readAll(QList<StoredValue>& values)
 {
-    return passed(m_real->readAll(values));
+    return read([&] { return m_real->readAll(values); });
 }
 
 bool FailingBackend::begin()
@@ -58,7 +67,7 @@ bool FailingBackend::commit()
 
 void FailingBackend::rollback()
 {
-    m_refused = false;
+    m_refused.clear();
     m_real->rollback();
 }
 
@@ -69,5 +78,5 @@ void FailingBackend::eraseOverwritten()
 
 QString FailingBackend::error() const
 {
-    return m_refused ? kError : m_real->error();
+    return m_refused.isEmpty() ? m_real->error() : m_refused;
 }

@@ -9,13 +9,16 @@
 // Lies over the real backend and passes every call on, except one write: the save, removal or
 // commit numbered plan.failAt (counted from 1; 0 fails none) answers false with kError and
 // reaches nothing. Every write that comes to it is counted in plan.writes, the failed one too.
+// While plan.failReads is set, every read answers false with kReadError.
 class FailingBackend : public StoreBackend {
 public:
     struct Plan {
         int failAt = 0;
         int writes = 0;
+        bool failReads = false;
     };
     static inline const QString kError = QStringLiteral("The disk refused this write.");
+    static inline const QString kReadError = QStringLiteral("The disk refused this read.");
 
     FailingBackend(std::unique_ptr<StoreBackend> real, Plan& plan) : m_real(std::move(real)), m_plan(plan) {}
 
@@ -33,9 +36,10 @@ public:
 
 private:
     bool write(const std::function<bool()>& passOn);
+    bool read(const std::function<bool()>& passOn);
     bool passed(bool result);
 
     std::unique_ptr<StoreBackend> m_real;
     Plan& m_plan;
-    bool m_refused = false; // the last call was the write that failed
+    QString m_refused; // why the last call failed here, if it did
 };
