@@ -64,21 +64,19 @@ QLineEdit* makeCodeBox(QWidget* parent, QStyle* style, const char* name, double 
 
 } // namespace
 
-AccessGate::AccessGate(const Services& services, bool otherInstanceRunning, MainWindowLoader loadMainWindow)
-    : AccessGate(services, Mode::StartUp, otherInstanceRunning, std::move(loadMainWindow), nullptr)
+AccessGate::AccessGate(const Services& services, MainWindowLoader loadMainWindow)
+    : AccessGate(services, Mode::StartUp, std::move(loadMainWindow), nullptr)
 {
 }
 
 AccessGate::AccessGate(const Services& services, QWidget* parent)
-    : AccessGate(services, Mode::Recheck, false, {}, parent)
+    : AccessGate(services, Mode::Recheck, {}, parent)
 {
 }
 
-AccessGate::AccessGate(const Services& services, Mode mode, bool otherInstanceRunning, MainWindowLoader loadMainWindow,
-                       QWidget* parent)
+AccessGate::AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_mode(mode), m_otherInstanceRunning(otherInstanceRunning),
-      m_loadMainWindow(std::move(loadMainWindow))
+      m_services(services), m_mode(mode), m_loadMainWindow(std::move(loadMainWindow))
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
@@ -140,14 +138,6 @@ void AccessGate::placeAtScreenCentre()
 bool AccessGate::load()
 {
     Dialogs& dialogs = m_services.dialogs;
-    if (m_otherInstanceRunning) {
-        dialogs.message(QStringLiteral("Cannot load program again."),
-                        QStringLiteral("Orvanta Application Already Running"), Dialogs::Buttons::Ok,
-                        Dialogs::Icon::Exclamation);
-        m_services.ender.endProgram();
-        return false;
-    }
-
     placeAtScreenCentre();
     const bool setUp = AccessCode::isSetUp(m_services.store);
     // A code that could not be read is not a missing one: the first start would offer to replace it.

@@ -12,8 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 // The access gate: the program's first window, and the modal re-check of the access code before
-// a guarded action. At start-up it refuses a second instance, registers a new code on the first
-// start, and opens the main window when the right code is typed. As a re-check it only tells
+// a guarded action. At start-up it registers a new code on the first start, and opens the main
+// window when the right code is typed. As a re-check it only tells
 // whether the right code was typed.
 class AccessGate : public QDialog {
     Q_OBJECT
@@ -36,15 +36,14 @@ public:
     static constexpr int kNewCodeWidth = 4245;
     static constexpr int kNewCodeHeight = 2250;
 
-    // The start-up gate. otherInstanceRunning: whether another instance was running when this
-    // process started.
-    AccessGate(const Services& services, bool otherInstanceRunning, MainWindowLoader loadMainWindow);
+    // The start-up gate, shown by the only running copy.
+    AccessGate(const Services& services, MainWindowLoader loadMainWindow);
     // The re-check of a guarded action, over the given window.
     AccessGate(const Services& services, QWidget* parent);
     ~AccessGate() override;
 
-    // The load step. False when it ended the program (a second instance, the first start): the
-    // gate is not to be shown then.
+    // The load step. False when it ended the program (the first start, a code that could not be
+    // read): the gate is not to be shown then.
     bool load();
 
     // The length and blank rule of a new code; shows its own message when it refuses.
@@ -65,8 +64,7 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    AccessGate(const Services& services, Mode mode, bool otherInstanceRunning, MainWindowLoader loadMainWindow,
-               QWidget* parent);
+    AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, QWidget* parent);
     void buildControls();
     void setOuterSize(int widthTwips, int heightTwips);
     void placeAtScreenCentre();
@@ -81,7 +79,6 @@ private:
 
     Services m_services;
     Mode m_mode;
-    bool m_otherInstanceRunning = false;
     MainWindowLoader m_loadMainWindow;
     bool m_loginShown = false;
     bool m_accepted = false;

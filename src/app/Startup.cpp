@@ -58,7 +58,7 @@ std::optional<int> Startup::showGate()
         return 1;
 
     // The main window lives until the process ends.
-    m_gate = new AccessGate(*m_services, false, [this]() -> QWidget* {
+    m_gate = new AccessGate(*m_services, [this]() -> QWidget* {
         m_mainWindow = std::make_unique<MainWindow>(*m_services);
         m_mainWindow->load();
         return m_mainWindow.get();

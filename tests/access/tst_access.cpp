@@ -58,8 +58,8 @@ QPushButton* resetButton(const QWidget& gate)
 
 // The start-up gate with the main window it opens, owned as main() owns it.
 struct StartUp {
-    explicit StartUp(TestRig& rig, bool otherInstanceRunning = false)
-        : gate(rig.services(), otherInstanceRunning, [this, &rig]() -> QWidget* {
+    explicit StartUp(TestRig& rig)
+        : gate(rig.services(), [this, &rig]() -> QWidget* {
               gateOpenWhileLoading = gate.isVisible();
               mainWindow = std::make_unique<MainWindow>(rig.services());
               mainWindow->load();
@@ -84,7 +84,6 @@ private Q_SLOTS:
     void design_data();
     void design();
     void boxesTakeSixteenCharacters();
-    void secondInstanceIsRefused();
     void loginLayoutCentredOnTheScreen();
     void codeThatCannotBeReadIsNoFirstStart();
 
@@ -207,22 +206,6 @@ void TestAccess::boxesTakeSixteenCharacters()
         QTest::keyClicks(box, QStringLiteral("abcdefghijklmnopq"));
         QCOMPARE(box->text(), QStringLiteral("abcdefghijklmnop"));
     }
-}
-
-void TestAccess::secondInstanceIsRefused()
-{
-    TestRig rig;
-    rig.put(kStartup, kUserId, m_hash);
-    const QString before = rig.contents();
-    StartUp start(rig, true);
-    rig.dialogs.answer(Answer::Ok);
-    QVERIFY(!start.gate.load());
-    QCOMPARE(rig.ender.calls, 1);
-    QCOMPARE(rig.dialogs.boxes,
-             (QList<Box>{{QStringLiteral("Cannot load program again."),
-                          QStringLiteral("Orvanta Application Already Running"), Buttons::Ok, Icon::Exclamation}}));
-    QVERIFY(!start.mainWindow);
-    QCOMPARE(rig.contents(), before);
 }
 
 void TestAccess::codeThatCannotBeReadIsNoFirstStart()

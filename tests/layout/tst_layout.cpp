@@ -116,7 +116,7 @@ void TestLayout::accessGate()
     TestRig rig;
     if (!newCode)
         rig.put("Startup", "AuthorizedUserID", "$argon2id$stored");
-    AccessGate gate(rig.services(), false, [] { return nullptr; });
+    AccessGate gate(rig.services(), [] { return nullptr; });
     QStringList found;
     if (newCode) {
         rig.dialogs.answer(Dialogs::Answer::Yes).onWindow([&found](QDialog& dialog) {
