@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -321,10 +323,10 @@ SqliteBackend::Opening SqliteBackend::open()
     }
     if (!S_ISREG(info.st_mode))
         return cannotCheck(tr("It is not a file."));
+    // SQLite would follow a link there and write wherever it points.
     for (const QString& part : {wal, shm}) {
-        const FileState side = fileState(part);
         struct stat sideInfo{};
-        if (side.present && (::lstat(encoded(part).constData(), &sideInfo) != 0 || !S_ISREG(sideInfo.st_mode)))
+        if (::lstat(encoded(part).constData(), &sideInfo) == 0 && !S_ISREG(sideInfo.st_mode))
             return cannotCheck(tr("Beside it, %1 is not a plain file.").arg(native(part)));
     }
     tighten(folder, 0700);
@@ -539,8 +541,6 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
         dropCopy();
         return {Opening::State::CannotCheck, tr("It changed while it was being checked."), {}, 0, {}};
     }
-    QFile::remove(wal);
-    QFile::remove(shm);
     if (!create(kept)) {
         return {Opening::State::CannotCheck,
                 damage + QLatin1Char(' ') + tr("A new file could not be made in its place: %1").arg(m_error),
@@ -668,8 +668,11 @@ bool SqliteBackend::create(const QList<Row>& rows)
     }
     if (!execute("COMMIT"))
         return abandon(tr("The database could not be made"));
-    // Closing copies the log into the file and syncs it; the move is then made lasting too.
+    // Closing copies the log into the file and syncs it; the move is then made lasting too. A log
+    // left where the store goes belongs to no database now and would be replayed into this one.
     closeDatabase();
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(m_path + QLatin1String(side));
     if (::rename(draftName.constData(), encoded(m_path).constData()) != 0) {
         failed(tr("The file could not be made"));
         QFile::remove(draft);

@@ -22,19 +22,6 @@ namespace {
 
 using State = SettingsStore::OpenState;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // What a folder holds: each entry's name with its bytes, or its link's target.
 QMap<QString, QByteArray> folderContents(const QString& folder)
 {
@@ -44,7 +31,7 @@ QMap<QString, QByteArray> folderContents(const QString& folder)
     for (const QFileInfo& entry : entries)
         contents.insert(entry.fileName(), entry.isSymLink() ? "link to " + entry.symLinkTarget().toUtf8()
                                           : entry.isDir()   ? QByteArray("folder")
-                                                            : readFile(entry.filePath()));
+                                                            : StoreRig::readFile(entry.filePath()));
     return contents;
 }
 
@@ -65,11 +52,11 @@ void fill(SettingsStore& store)
 // Flips the lowest bit of the byte at the given offset into the first place where text occurs.
 void flipBit(const QString& path, const QByteArray& text, int offset)
 {
-    QByteArray bytes = readFile(path);
+    QByteArray bytes = StoreRig::readFile(path);
     const qsizetype at = bytes.indexOf(text);
     QVERIFY2(at >= 0 && bytes.indexOf(text, at + 1) < 0, text.constData());
     bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 1);
-    writeFile(path, bytes);
+    QVERIFY(StoreRig::writeFile(path, bytes));
 }
 
 // Runs the store driver, as another user where this process may read everything.
@@ -102,6 +89,7 @@ private Q_SLOTS:
     void whatAnotherUserCannotReadIsNoFirstStart();
     void looseModesAreTightenedAtOpening();
     void draftOfAKilledFirstStartIsCleared();
+    void logLeftWithoutItsDatabaseIsNotReplayed();
     void storeWithoutChecksumsGetsThemOnce();
     void handEditWithItsChecksumIsSound();
     void readThatFailsIsNoMissingValue();
@@ -157,7 +145,7 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
         other = rig.holdExclusiveLock();
         QVERIFY(other->holds());
     } else if (kind == "wal link" || kind == "shm link") {
-        writeFile(rig.dir.filePath("elsewhere"), "someone else's file");
+        QVERIFY(StoreRig::writeFile(rig.dir.filePath("elsewhere"), "someone else's file"));
         QVERIFY(QFile::link(rig.dir.filePath("elsewhere"), kind == "wal link" ? wal : shm));
     } else if (kind == "wal folder") {
         QVERIFY(QDir().mkdir(wal));
@@ -173,7 +161,7 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
         QVERIFY(StoreRig::runSql(path, "CREATE TABLE notes (text TEXT)"));
     }
     const QMap<QString, QByteArray> before = folderContents(rig.dir.path());
-    const QByteArray file = readFile(path);
+    const QByteArray file = StoreRig::readFile(path);
 
     SettingsStore store(path);
     QCOMPARE(store.openState(), state);
@@ -188,10 +176,10 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
         QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Other"));
         QCOMPARE(folderContents(rig.dir.path()), before);
         other.reset();
-        QCOMPARE(readFile(path), file);
+        QCOMPARE(StoreRig::readFile(path), file);
         break;
     case State::Damaged:
-        QCOMPARE(readFile(store.damagedCopyPath()), file);
+        QCOMPARE(StoreRig::readFile(store.damagedCopyPath()), file);
         QCOMPARE(store.keptValues(), kept);
         QCOMPARE(store.lostSections(), lost);
         QVERIFY(!store.someValuesUnread());
@@ -214,7 +202,7 @@ void TestOpening::fileChangingWhileCheckedIsLeftAlone()
         QVERIFY(transaction.commit());
     }
     rig.store.reset();
-    const QByteArray file = readFile(rig.storePath);
+    const QByteArray file = StoreRig::readFile(rig.storePath);
 
     // Another program goes on writing into the file, as a copy into place would.
     QAtomicInt writes = 0;
@@ -237,7 +225,7 @@ void TestOpening::fileChangingWhileCheckedIsLeftAlone()
 
     QCOMPARE(store.openState(), State::CannotCheck);
     QCOMPARE(store.damage(), QStringLiteral("It changed while it was being checked."));
-    QVERIFY(readFile(rig.storePath).startsWith(file));
+    QVERIFY(StoreRig::readFile(rig.storePath).startsWith(file));
     QCOMPARE(QDir(rig.dir.path()).entryList({"*.damaged-*"}, QDir::Files), QStringList());
 }
 
@@ -267,7 +255,7 @@ void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
     QVERIFY(QDir().mkdir(folder));
     if (locked == "earlier settings") {
-        writeFile(ini, "[CabinetNames]\nCabinet1Name=Home\n");
+        QVERIFY(StoreRig::writeFile(ini, "[CabinetNames]\nCabinet1Name=Home\n"));
         QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0) == 0);
         QVERIFY(::chown(QFile::encodeName(folder).constData(), user, user) == 0);
     } else {
@@ -316,13 +304,33 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
     StoreRig rig;
     rig.store.reset();
     for (const char* part : {".new", ".new-wal", ".new-shm"})
-        writeFile(rig.storePath + part, "half made");
+        QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList());
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files),
              (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-shm", "Orvanta1_0.db-wal"}));
+}
+
+void TestOpening::logLeftWithoutItsDatabaseIsNotReplayed()
+{
+    StoreRig rig;
+    fill(*rig.store);
+    // The log as it stands while the store is open: every change of the session is in it.
+    const QByteArray log = StoreRig::readFile(rig.storePath + "-wal");
+    QVERIFY(log.size() > 4096);
+    rig.store.reset();
+    QVERIFY(QFile::remove(rig.storePath));
+    QVERIFY(StoreRig::writeFile(rig.storePath + "-wal", log));
+
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet2Name", "Work"));
+    QCOMPARE(rig.contents(), QStringLiteral("CabinetNames/Cabinet2Name=Work"));
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QCOMPARE(rig.store->readAll().size(), 1);
 }
 
 void TestOpening::storeWithoutChecksumsGetsThemOnce()
