@@ -21,18 +21,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // The text of an export file, without its byte-order mark.
 QString exportText(const QByteArray& bytes)
 {
@@ -227,7 +215,7 @@ QString snapshot(const QString& folder)
         if (S_ISLNK(status.st_mode))
             entry += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
         else if (S_ISREG(status.st_mode))
-            entry += QStringLiteral(" holds ") + QString::fromLatin1(readFile(path).toHex());
+            entry += QStringLiteral(" holds ") + QString::fromLatin1(StoreRig::readFile(path).toHex());
         entries.append(entry);
     }
     entries.sort();
@@ -368,7 +356,7 @@ void TestBackup::everyValueReadsBackExactly()
     const QString file = folder.filePath(BackupExport::kFileName);
     QCOMPARE(BackupExport::exportSettings(*rig.store, file), std::nullopt);
 
-    const QByteArray bytes = readFile(file);
+    const QByteArray bytes = StoreRig::readFile(file);
     const Parsed parsed = parse(bytes);
     QCOMPARE(parsed.error, QString());
     QCOMPARE(parsed.values, rig.store->readAll());
@@ -435,7 +423,7 @@ void TestBackup::sectionThatWouldBreakALineIsRefused()
     rig.put("Evil\r\n[HKEY_CURRENT_USER\\Software\\Evil]", "Key", "v");
     QTemporaryDir folder;
     const QString file = folder.filePath(BackupExport::kFileName);
-    QVERIFY(writeFile(file, "an earlier backup"));
+    QVERIFY(StoreRig::writeFile(file, "an earlier backup"));
     const QString before = snapshot(folder.path());
     QCOMPARE(BackupExport::exportSettings(*rig.store, file),
              file + ": The section \"Evil\\x0d\\x0a[HKEY_CURRENT_USER\\\\Software\\\\Evil]\" has a name that a "
@@ -466,7 +454,7 @@ void TestBackup::nameThatIsNotAFileIsLeftAlone()
     QVERIFY(QDir(root.path()).mkpath("backup") && QDir(root.path()).mkpath("elsewhere/folder"));
     const QString file = root.filePath("backup/" + BackupExport::kFileName);
     const QString document = root.filePath("elsewhere/document.txt");
-    QVERIFY(writeFile(document, "the user's own document"));
+    QVERIFY(StoreRig::writeFile(document, "the user's own document"));
     QVERIFY(QFile::setPermissions(document, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                                 QFileDevice::ReadOther));
     if (kind == "link")
@@ -506,15 +494,15 @@ void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup()
     QTemporaryDir folder;
     const QString file = folder.filePath(BackupExport::kFileName);
     const QByteArray earlier(10000, 'e');
-    QVERIFY(writeFile(file, earlier));
+    QVERIFY(StoreRig::writeFile(file, earlier));
 
     const QStringList printed = drive({"export-limited", rig.storePath, file, limit});
     if (outcome == "failed") {
         QCOMPARE(printed, (QStringList{"failed", file + ": File too large", ""}));
-        QCOMPARE(readFile(file), earlier);
+        QCOMPARE(StoreRig::readFile(file), earlier);
     } else {
         QCOMPARE(printed, (QStringList{"exported", "", ""}));
-        QCOMPARE(readFile(file), utf16File(BackupExport::text(*rig.store).text));
+        QCOMPARE(StoreRig::readFile(file), utf16File(BackupExport::text(*rig.store).text));
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{BackupExport::kFileName});

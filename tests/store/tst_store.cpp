@@ -12,19 +12,6 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // The bytes of a database of ours holding a few values, closed cleanly.
 QByteArray goodDatabase(const QString& path)
 {
@@ -35,7 +22,7 @@ QByteArray goodDatabase(const QString& path)
         for (int s = 1; s <= 16; ++s)
             store.saveSetting("Cabinet0Shelves", QStringLiteral("Shelf%1Name").arg(s), QString(30, 'x'));
     }
-    return readFile(path);
+    return StoreRig::readFile(path);
 }
 
 // Runs the store driver and returns what it printed.
@@ -280,7 +267,7 @@ void TestStore::unwritableStoreRefusesEachChangeAndSaysWhy()
     QTemporaryDir dir;
     // Root may write anywhere, but nobody can make a folder under a regular file.
     const QString blocker = dir.filePath("data");
-    writeFile(blocker, "");
+    QVERIFY(StoreRig::writeFile(blocker, ""));
     const QString path = blocker + "/Orvanta1_0.db";
     SettingsStore store(path);
 
@@ -348,16 +335,16 @@ void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
             QFile::remove(path);
         QVERIFY(StoreRig::runSql(path, foreign ? "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"
                                                : "PRAGMA application_id = 7;"));
-        damaged = readFile(path);
+        damaged = StoreRig::readFile(path);
     }
-    writeFile(path, damaged);
+    QVERIFY(StoreRig::writeFile(path, damaged));
 
     SettingsStore store(path);
     QCOMPARE(store.openState(), SettingsStore::OpenState::Damaged);
     QCOMPARE(store.damage(), damage);
     QVERIFY(store.damagedCopyPath().startsWith(path + ".damaged-"));
     // The copy is the damaged file as it was, byte for byte, and its owner's only.
-    QCOMPARE(readFile(store.damagedCopyPath()), damaged);
+    QCOMPARE(StoreRig::readFile(store.damagedCopyPath()), damaged);
     QCOMPARE(QFileInfo(store.damagedCopyPath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // What of it was sound is kept; a change makes a good database again.
@@ -417,14 +404,14 @@ void TestStore::earlierSettingsFileIsImportedOnce()
         QVERIFY(!kept.contains("Startup/AuthorizedUserID"));
         QCOMPARE(kept.value("Cabinet0Shelves/Shelf2Name").toString(), values[4].value);
     }
-    QVERIFY(!readFile(ini + ".imported").contains("argon2id"));
+    QVERIFY(!StoreRig::readFile(ini + ".imported").contains("argon2id"));
     SettingsStore store(path);
     for (const StoredValue& value : values)
         QCOMPARE(store.getSetting(value.section, value.key, "<missing>"), value.value);
     QCOMPARE(store.readAll().size(), values.size());
 
     // Once only: a database is there now.
-    writeFile(ini, "[Startup]\nAuthorizedUserID=other\n");
+    QVERIFY(StoreRig::writeFile(ini, "[Startup]\nAuthorizedUserID=other\n"));
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
     QVERIFY(QFileInfo::exists(ini));
     QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), values[7].value);
@@ -458,7 +445,7 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
     if (bytes == "<folder>")
         QVERIFY(QDir().mkdir(ini));
     else
-        writeFile(ini, bytes);
+        QVERIFY(StoreRig::writeFile(ini, bytes));
     const QString path = dir.filePath("Orvanta1_0/Orvanta1_0.db");
     SettingsStore store(path);
     if (error.isEmpty()) {
@@ -470,7 +457,7 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
     QCOMPARE(store.lastError(), error);
     // Left where it is, as it was, and nothing taken from it.
     if (bytes != "<folder>")
-        QCOMPARE(readFile(ini), bytes);
+        QCOMPARE(StoreRig::readFile(ini), bytes);
     QVERIFY(!QFileInfo::exists(ini + ".imported"));
     QVERIFY(!QFileInfo::exists(path));
 }

@@ -139,6 +139,19 @@ StoreRig::Writer::~Writer()
     sqlite3_close(m_db);
 }
 
+QByteArray StoreRig::readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool StoreRig::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+           file.flush();
+}
+
 bool StoreRig::runSql(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;

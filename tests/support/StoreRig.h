@@ -52,6 +52,10 @@ public:
     // The rows of a query on the store's file through a second connection, columns joined by "|".
     QStringList rows(const char* sql) const;
 
+    // A file's bytes, empty when it cannot be read.
+    static QByteArray readFile(const QString& path);
+    // Whether the file now holds exactly these bytes.
+    static bool writeFile(const QString& path, const QByteArray& bytes);
     // Runs SQL on a database file of any kind, as another program would.
     static bool runSql(const QString& path, const char* sql);
 
