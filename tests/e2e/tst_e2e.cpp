@@ -4,12 +4,14 @@
 // login, naming a shelf, storing two folder-locations with the picker, opening one, removing the
 // other, the settings window, a backup, the exit, and the next start. It checks the store, the backup
 // file, what was handed to the file manager, window titles, and what the main window shows.
+#include "StoreRig.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
@@ -274,6 +276,7 @@ private Q_SLOTS:
     void secondCopyIsRefused();
     void closeByTheWindowManagerEndsWithTheStoreIntact();
     void nextStartShowsTheDay();
+    void storeHeldByAnotherProgramIsLeftAlone();
     void cleanupTestCase();
 
 private:
@@ -696,6 +699,32 @@ void TestEndToEnd::nextStartShowsTheDay()
     expected.sort();
     QCOMPARE(lines, expected);
     QCOMPARE(opened().size(), 3); // a single click opens nothing
+}
+
+void TestEndToEnd::storeHeldByAnotherProgramIsLeftAlone()
+{
+    QVERIFY(m_running);
+    // Ended as a crash ends it, with changes still in the log beside the database.
+    m_running->kill();
+    QVERIFY(m_running->waitForFinished(5000));
+    m_running.reset();
+    const QString before = storeText();
+    {
+        const StoreRig::Writer other(storePath(), true);
+        QVERIFY(other.holds());
+        const auto copy = start();
+        const QString box = waitForWindow("^Orvanta$");
+        QVERIFY2(!box.isEmpty(), "no word that the store cannot be checked now");
+        QVERIFY(settledShot(box).save(QStringLiteral("e2e-store-in-use.png")));
+        press(box, "Return");
+        QVERIFY(copy->waitForFinished(10000));
+        QCOMPARE(copy->exitCode(), 1);
+        QVERIFY(waitForWindow(kLoginWindow, 500).isEmpty());
+    }
+    // Nothing was set aside, and everything is there.
+    QCOMPARE(QDir(QFileInfo(storePath()).path()).entryList({"*.damaged-*"}, QDir::Files), QStringList());
+    QCOMPARE(SettingsStore(storePath()).openState(), SettingsStore::OpenState::Ok);
+    QCOMPARE(storeText(), before);
 }
 
 void TestEndToEnd::cleanupTestCase()
