@@ -4,6 +4,7 @@
 #include "picker/FolderBrowsing.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 
 FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
@@ -65,12 +66,44 @@ void FolderList::fill()
 
 void FolderList::enter(QTreeWidgetItem* item)
 {
-    if (setPath(item->data(0, kPathRole).toString()) != FolderBrowsing::kOk) {
+    open(item->data(0, kPathRole).toString());
+}
+
+void FolderList::open(const QString& path)
+{
+    if (setPath(path) != FolderBrowsing::kOk) {
         // Gone or closed since the list was read: show what is there now.
         QApplication::beep();
         if (FolderBrowsing::enterFolder(m_path) == FolderBrowsing::kOk)
             fill();
     }
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event)
+{
+    // Plain keys only: the modified ones keep the tree's own meanings. Enter is not taken here, so
+    // it still reaches the window's default button.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Space:
+            if (QTreeWidgetItem* item = currentItem())
+                enter(item);
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Backspace: {
+            // The root has no parent; there the key does nothing.
+            if (m_path == QStringLiteral("/"))
+                return;
+            const qsizetype cut = m_path.lastIndexOf(QLatin1Char('/'));
+            open(cut <= 0 ? QStringLiteral("/") : m_path.left(cut));
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const

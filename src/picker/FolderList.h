@@ -5,7 +5,8 @@
 
 // The picker's folder list: the current folder under its ancestors, its subfolders under it.
 // A double-click on any of them makes that folder the current one; so every folder can be reached,
-// upwards through the ancestors and downwards through the subfolders.
+// upwards through the ancestors and downwards through the subfolders. By keyboard, Right or Space
+// does the same for the highlighted folder, and Left or Backspace goes up to the parent folder.
 class FolderList : public QTreeWidget {
     Q_OBJECT
 
@@ -24,11 +25,13 @@ Q_SIGNALS:
     void pathChanged();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
     void fill();
     void enter(QTreeWidgetItem* item);
+    void open(const QString& path);
 
     QString m_path;
 };

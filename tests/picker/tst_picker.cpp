@@ -211,6 +211,8 @@ private Q_SLOTS:
     void layoutOfEachMode();
     void storesTheBrowsedFolderAsTheActiveLocation();
     void everyFolderIsReachedUpAndDown();
+    void folderListKeysBrowseAndEnterStillStores_data();
+    void folderListKeysBrowseAndEnterStillStores();
     void openingWithoutStartFolderStoresTheFolderShown();
     void blankTitleIsRefusedAndThePickerStaysOpen_data();
     void blankTitleIsRefusedAndThePickerStaysOpen();
@@ -479,6 +481,80 @@ void TestPicker::everyFolderIsReachedUpAndDown()
     QCOMPARE(backDown.subfolders, QStringList{"one"});
     QCOMPARE(desk.onDisk(kLocations, kTitle7), QString("deep"));
     QCOMPARE(desk.onDisk(kLocations, kPath7), desk.path("deep"));
+}
+
+void TestPicker::folderListKeysBrowseAndEnterStillStores_data()
+{
+    // Folders below the tree's top unless absolute.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("control"); // where the keys are pressed, then Enter
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("title");
+    const QString dir1 = QStringLiteral("Dir1");
+    QTest::newRow("Right enters the highlighted subfolder")
+        << "deep/one" << dir1 << QList<int>{Qt::Key_Down, Qt::Key_Right} << "deep/one/two"
+        << "two";
+    QTest::newRow("Space enters the highlighted subfolder")
+        << "deep/one" << dir1 << QList<int>{Qt::Key_Down, Qt::Key_Space} << "deep/one/two"
+        << "two";
+    QTest::newRow("Right on the open folder keeps it") << "deep/one" << dir1 << QList<int>{Qt::Key_Right} << "deep/one"
+                                                       << "one";
+    QTest::newRow("Right on a highlighted ancestor goes up to it")
+        << "deep/one/two" << dir1 << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Right} << "deep"
+        << "deep";
+    QTest::newRow("Left goes up to the parent") << "deep/one/two" << dir1 << QList<int>{Qt::Key_Left} << "deep/one"
+                                                << "one";
+    QTest::newRow("Backspace goes up to the parent")
+        << "deep/one/two" << dir1 << QList<int>{Qt::Key_Backspace} << "deep/one"
+        << "one";
+    QTest::newRow("up twice, then down into the highlighted folder")
+        << "deep/one/two" << dir1 << QList<int>{Qt::Key_Left, Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Right}
+        << "deep/one"
+        << "one";
+    QTest::newRow("Left at the root stays there") << "/" << dir1 << QList<int>{Qt::Key_Left, Qt::Key_Backspace} << "/"
+                                                  << "/";
+    QTest::newRow("Left and Backspace in the title box edit the title")
+        << "deep/one"
+        << "txtNewFolderPathTitle" << QList<int>{Qt::Key_Left, Qt::Key_Backspace} << "deep/one"
+        << "oe";
+    QTest::newRow("Space in the title box is typed")
+        << "deep/one"
+        << "txtNewFolderPathTitle" << QList<int>{Qt::Key_Space} << "deep/one"
+        << "one ";
+    QTest::newRow("the file list leaves the folder alone")
+        << "deep/one"
+        << "File1" << QList<int>{Qt::Key_Right, Qt::Key_Space, Qt::Key_Left, Qt::Key_Backspace} << "deep/one"
+        << "one";
+}
+
+void TestPicker::folderListKeysBrowseAndEnterStillStores()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, control);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    Desk desk;
+    const auto full = [&](const QString& path) { return path.startsWith(QLatin1Char('/')) ? path : desk.path(path); };
+    desk.rig.put(kStartup, "DefaultLocation", full(start));
+    Seen after;
+    desk.onPicker([&](FolderPicker& picker) {
+        QWidget* target = ::control<QWidget>(picker, qPrintable(control));
+        for (int key : keys)
+            QTest::keyClick(target, Qt::Key(key));
+        after.take(picker);
+        // Enter keeps its meaning everywhere: it presses the store button.
+        QTest::keyClick(target, Qt::Key_Return);
+    });
+
+    desk.newLocation(7);
+
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>());
+    QCOMPARE(after.label, full(folder));
+    QCOMPARE(after.title, title);
+    QCOMPARE(desk.onDisk(kLocations, kPath7), full(folder));
+    QCOMPARE(desk.onDisk(kLocations, kTitle7), title);
 }
 
 void TestPicker::openingWithoutStartFolderStoresTheFolderShown()
