@@ -113,6 +113,15 @@ void FolderPicker::buildControls()
     // One line: the title box lies right below it.
     m_lblComment1->setWordWrap(false);
 
+    // For screen readers: the captions name the controls below them (they hold no "&", so no key
+    // comes with them). A list takes no name from its caption, so the file list is given its
+    // caption's text too; the drive and folder lists have no caption and are named here.
+    m_lblFileLists->setBuddy(m_file1);
+    m_file1->setAccessibleName(m_lblFileLists->text());
+    m_lblComment1->setBuddy(m_txtNewFolderPathTitle);
+    m_drive1->setAccessibleName(QStringLiteral("Drive"));
+    m_dir1->setAccessibleName(QStringLiteral("Folders"));
+
     Controls::setTabOrder({m_drive1, m_dir1, m_txtNewFolderPathTitle, m_cmdRegisterFolderPath,
                            m_cmdRegisterDefaltLocation, m_file1, m_cmdClose});
 

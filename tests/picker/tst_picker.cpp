@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AccessibleTree.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void shelfWithoutUsableNameShowsNoPicker();
     void layoutOfEachMode_data();
     void layoutOfEachMode();
+    void screenReadersHearEveryControlNamed_data();
+    void screenReadersHearEveryControlNamed();
     void storesTheBrowsedFolderAsTheActiveLocation();
     void everyFolderIsReachedUpAndDown();
     void folderListKeysBrowseAndEnterStillStores_data();
@@ -402,6 +405,65 @@ void TestPicker::layoutOfEachMode()
     } else {
         QCOMPARE(tabOrder, (QStringList{"Drive1", "Dir1", "cmdRegisterFolderPath", "cmdClose"}));
     }
+}
+
+void TestPicker::screenReadersHearEveryControlNamed_data()
+{
+    using Role = QAccessible::Role;
+    QTest::addColumn<bool>("backup");
+    // Names left null are what the picker shows there, filled in below.
+    QTest::addColumn<QList<AccessibleControl>>("controls");
+    QTest::newRow("folder-location")
+        << false
+        << QList<AccessibleControl>{
+               {Role::ComboBox, QString(), "Drive1"},
+               {Role::Tree, "Folders", "Dir1"},
+               {Role::EditableText, "Folder-Location Title: (will not change the real folder name)",
+                "txtNewFolderPathTitle"},
+               {Role::PushButton, "Store This Folder Location", "cmdRegisterFolderPath"},
+               {Role::PushButton, "Always Display the Folder Opened Above", "cmdRegisterDefaltLocation"},
+               {Role::List, "Contents of the selected Folder-Location: (only for viewing purpose)", "File1"},
+               {Role::PushButton, "Close", "cmdClose"},
+               {Role::StaticText, QString(), "lblShowPath"}};
+    QTest::newRow("backup folder") << true
+                                   << QList<AccessibleControl>{{Role::ComboBox, QString(), "Drive1"},
+                                                               {Role::Tree, "Folders", "Dir1"},
+                                                               {Role::PushButton, "Store as Default Backup Location",
+                                                                "cmdRegisterFolderPath"},
+                                                               {Role::PushButton, "Close", "cmdClose"},
+                                                               {Role::StaticText, kBackupHint, "lblShowPath"}};
+}
+
+void TestPicker::screenReadersHearEveryControlNamed()
+{
+    QFETCH(bool, backup);
+    QFETCH(QList<AccessibleControl>, controls);
+    Desk desk;
+    desk.rig.put(kStartup, "DefaultLocation", desk.path("My Documents"));
+    desk.rig.put(kStartup, "BackupPath", desk.path("My Documents"));
+    QList<AccessibleControl> heard;
+    QString drive;
+    QString driveName;
+    desk.onPicker([&](FolderPicker& picker) {
+        heard = focusableControls(&picker);
+        drive = control<DriveList>(picker, "Drive1")->drive();
+        driveName = control<DriveList>(picker, "Drive1")->accessibleName();
+        picker.reject();
+    });
+
+    if (backup)
+        desk.setBackupLocation();
+    else
+        desk.newLocation();
+
+    // Qt on Linux speaks a combo box by its current item, whatever name it was given.
+    QVERIFY(!drive.isEmpty());
+    QCOMPARE(driveName, QString("Drive"));
+    for (AccessibleControl& expected : controls) {
+        if (expected.name.isNull())
+            expected.name = expected.objectName == "Drive1" ? drive : desk.path("My Documents");
+    }
+    QCOMPARE(heard, controls);
 }
 
 void TestPicker::storesTheBrowsedFolderAsTheActiveLocation()
