@@ -96,7 +96,7 @@ AccessGate::~AccessGate()
 void AccessGate::buildControls()
 {
     // Created in tab order.
-    makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
+    QLabel* codeCaption = makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
     auto* passwordStyle = new PasswordStyle;
     passwordStyle->setParent(this);
     m_txtAccessCode = makeCodeBox(this, passwordStyle, "txtAccessCode", 240, 480);
@@ -105,6 +105,9 @@ void AccessGate::buildControls()
     m_cmdAccessCode->setDefault(true);
     m_confirmCaption = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
     m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
+    // The captions name their boxes to screen readers; they hold no "&", so no key comes with them.
+    codeCaption->setBuddy(m_txtAccessCode);
+    m_confirmCaption->setBuddy(m_txtConfirmAccessCode);
 
     Controls::setTabOrder({m_txtAccessCode, m_txtConfirmAccessCode, m_cmdAccessCode, m_cmdAccess});
     m_txtAccessCode->setFocus();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
+#include "AccessibleTree.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void boxesTakeSixteenCharacters();
     void loginLayoutCentredOnTheScreen();
     void codeThatCannotBeReadIsNoFirstStart();
+    void screenReadersHearEveryControlNamed_data();
+    void screenReadersHearEveryControlNamed();
 
     // First start.
     void firstStartDeclinedEndsWithNothingWritten();
@@ -256,6 +259,48 @@ void TestAccess::loginLayoutCentredOnTheScreen()
     // Showing does not move it.
     gate.show();
     QCOMPARE(gate.pos(), QPoint(Twips::toPixels(expected.x()), Twips::toPixels(expected.y())));
+}
+
+void TestAccess::screenReadersHearEveryControlNamed_data()
+{
+    using Role = QAccessible::Role;
+    QTest::addColumn<bool>("login"); // or the new-code layout of the first start
+    QTest::addColumn<QList<AccessibleControl>>("controls");
+    QTest::newRow("login") << true
+                           << QList<AccessibleControl>{{Role::EditableText, "Enter Access Code:", "txtAccessCode"},
+                                                       {Role::PushButton, "OK", "cmdAccessCode"},
+                                                       {Role::PushButton, "Reset...", "cmdAccess"}};
+    QTest::newRow("new code") << false
+                              << QList<AccessibleControl>{
+                                     {Role::EditableText, "Enter Access Code:", "txtAccessCode"},
+                                     {Role::EditableText, "Retype to confirm:", "txtConfirmAccessCode"},
+                                     {Role::PushButton, "OK", "cmdAccessCode"}};
+}
+
+void TestAccess::screenReadersHearEveryControlNamed()
+{
+    QFETCH(bool, login);
+    QFETCH(QList<AccessibleControl>, controls);
+    TestRig rig;
+    QList<AccessibleControl> heard;
+    if (login) {
+        rig.put(kStartup, kUserId, m_hash);
+        StartUp start(rig);
+        QVERIFY(start.gate.load());
+        start.gate.show();
+        heard = focusableControls(&start.gate);
+    } else {
+        StartUp start(rig);
+        rig.dialogs.answer(Answer::Yes).onWindow([&](QDialog& gate) {
+            gate.show();
+            heard = focusableControls(&gate);
+            gate.close();
+            return 0;
+        });
+        QVERIFY(!start.gate.load());
+        QVERIFY(rig.dialogs.scriptDone());
+    }
+    QCOMPARE(heard, controls);
 }
 
 // ---- First start ----
