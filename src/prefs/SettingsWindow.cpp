@@ -91,6 +91,10 @@ void SettingsWindow::buildControls()
                            setLocation, close});
     deleteAll->setFocus();
 
+    // The boxes have no text of their own: the captions beside them name them to screen readers.
+    // The captions hold no "&", so no key comes with them.
+    m_lblSaveWinPosOnExit->setBuddy(m_chkSaveWinPosOnExit);
+    m_lblBackupOnExit->setBuddy(m_chkAutoBackupOnExit);
     for (QLabel* caption : {m_lblSaveWinPosOnExit, m_lblBackupOnExit})
         caption->installEventFilter(this);
     connect(close, &QPushButton::clicked, this, &SettingsWindow::closeClicked);

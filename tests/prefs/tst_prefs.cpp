@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AccessibleTree.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void design_data();
     void design();
     void focusOrderAndOpeningFocus();
+    void screenReadersHearEveryControlNamed();
     void preferencesAsEachReaderTakesThem_data();
     void preferencesAsEachReaderTakesThem();
     void closeStoresTheBoxesAndThePosition_data();
@@ -223,6 +225,25 @@ void TestPrefs::focusOrderAndOpeningFocus()
     QCOMPARE(opening, QStringLiteral("cmdDeleteAll"));
     QCOMPARE(order, (QStringList{"cmdDeleteAll", "cmdChangeAccessCode", "cmdBackupNow", "chkAutoBackupOnExit",
                                  "chkSaveWinPosOnExit", "cmdOpenBackupFolder", "cmdDefaultRegBackupLoc", "cmdClose"}));
+}
+
+void TestPrefs::screenReadersHearEveryControlNamed()
+{
+    using Role = QAccessible::Role;
+    Desk desk;
+    SettingsWindow window(desk.rig.services(), desk.form.get());
+    window.show();
+    // The check boxes have no text of their own: the captions beside them name them.
+    const QList<AccessibleControl> named{
+        {Role::PushButton, "Change Access Code...", "cmdChangeAccessCode"},
+        {Role::PushButton, "Delete All Information...", "cmdDeleteAll"},
+        {Role::CheckBox, "Save Application Window Position on Exit", "chkSaveWinPosOnExit"},
+        {Role::PushButton, "Backup Now...", "cmdBackupNow"},
+        {Role::PushButton, "Open Backup Folder", "cmdOpenBackupFolder"},
+        {Role::PushButton, "Set Backup Location...", "cmdDefaultRegBackupLoc"},
+        {Role::CheckBox, "Confirm Backup on Exit", "chkAutoBackupOnExit"},
+        {Role::PushButton, "Close", "cmdClose"}};
+    QCOMPARE(focusableControls(&window), named);
 }
 
 void TestPrefs::preferencesAsEachReaderTakesThem_data()
