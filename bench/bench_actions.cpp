@@ -3,6 +3,7 @@
 // commit and the window shown anew; and the backup export of that store.
 #include "BenchSupport.h"
 
+#include "browser/CellGrid.h"
 #include "browser/MainWindow.h"
 #include "store/BackupExport.h"
 #include "store/Selection.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -45,6 +47,17 @@ int main(int argc, char* argv[])
         shelf = shelf % 16 + 1;
         Bench::press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
     });
+    // A key move in each view, down its column and back to the top: every press lands on another cell.
+    const auto keyMove = [&](const char* view) {
+        auto* grid = form->findChild<CellGrid*>(QLatin1String(view));
+        return Bench::medianMs(kRuns, [grid] {
+            const int key = grid->current() % CellGrid::kRows == 0 ? Qt::Key_Home : Qt::Key_Down;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &press);
+        });
+    };
+    const double shelfKey = keyMove("shelfGrid");
+    const double locationKey = keyMove("locationGrid");
     auto* selector = form->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
     int cabinet = 0;
     const double change = Bench::medianMs(kRuns, [&] {
@@ -67,6 +80,8 @@ int main(int argc, char* argv[])
     std::printf("  main window construction      median %7.3f ms\n", construct);
     std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
     std::printf("  shelf click                   median %7.3f ms  (goal < 5 ms)\n", click);
+    std::printf("  arrow key in the shelves      median %7.3f ms  (goal < 5 ms)\n", shelfKey);
+    std::printf("  arrow key in the locations    median %7.3f ms  (goal < 5 ms)\n", locationKey);
     std::printf("  cabinet change                median %7.3f ms  (goal < 5 ms)\n", change);
     std::printf("  rename a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", rename);
     std::printf("  delete a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", deletion);

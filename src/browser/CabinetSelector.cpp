@@ -22,6 +22,8 @@ CabinetSelector::CabinetSelector(QWidget* canvas, QObject* parent) : QObject(par
     m_combo->setCompleter(nullptr);
     m_combo->setEditText(QStringLiteral("Combo1"));
     Twips::place(m_combo, 330, 425, 3870, 315);
+    // Its text field takes the focus for it, so a screen reader needs a name for the field too.
+    m_combo->lineEdit()->setAccessibleName(QStringLiteral("Cabinet"));
     // A pick from the list is a selection; typing leaves no entry selected.
     connect(m_combo, &QComboBox::activated, this, &CabinetSelector::cabinetPicked);
     connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, [this] {

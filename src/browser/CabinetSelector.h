@@ -30,6 +30,7 @@ public:
     QPushButton* defaultCabinetButton() const { return m_setDefault; }
     QPushButton* renameButton() const { return m_rename; }
     QPushButton* deleteButton() const { return m_delete; }
+    QLabel* caption() const { return m_caption; }
 
 Q_SIGNALS:
     void cabinetPicked(int index);

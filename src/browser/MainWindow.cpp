@@ -4,6 +4,7 @@
 #include "access/GuardedActions.h"
 #include "browser/CabinetSelector.h"
 #include "browser/Deleting.h"
+#include "browser/GridCell.h"
 #include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
 #include "browser/Palette.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -170,8 +172,6 @@ void MainWindow::buildControls()
         Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
     QPushButton* help = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
     QPushButton* exit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
-    Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
-                           m_selector->deleteButton(), settings, help, exit});
     connect(settings, &QPushButton::clicked, this, &MainWindow::showSettingsWindow);
     connect(help, &QPushButton::clicked, this, &MainWindow::openHelpFile);
     connect(exit, &QPushButton::clicked, this, &MainWindow::exitAppOnRequest);
@@ -213,9 +213,18 @@ void MainWindow::buildControls()
     m_shelves = new ShelfColumn(m_client, this);
     m_locations->label(1)->raise();
     m_locations->marker()->raise();
-    connect(m_shelves, &ShelfColumn::shelfPressed, this, &MainWindow::pressShelf);
-    connect(m_locations, &LocationPanel::locationPressed, this, &MainWindow::pressLocation);
-    connect(m_locations, &LocationPanel::locationDoubleClicked, this, &MainWindow::doubleClickLocation);
+    CellGrid* shelfGrid = m_shelves->grid();
+    CellGrid* locationGrid = m_locations->grid();
+    connect(shelfGrid, &CellGrid::cellPressed, this, &MainWindow::pressShelf);
+    connect(shelfGrid, &CellGrid::moved, this, [this](int shelf) { pressShelf(shelf, Qt::LeftButton, QPoint()); });
+    connect(shelfGrid, &CellGrid::commanded, this, &MainWindow::commandShelf);
+    connect(locationGrid, &CellGrid::cellPressed, this, &MainWindow::pressLocation);
+    connect(locationGrid, &CellGrid::cellDoubleClicked, this, &MainWindow::doubleClickLocation);
+    connect(locationGrid, &CellGrid::moved, this,
+            [this](int location) { pressLocation(location, Qt::LeftButton, QPoint()); });
+    connect(locationGrid, &CellGrid::commanded, this, &MainWindow::commandLocation);
+    Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
+                           m_selector->deleteButton(), settings, help, exit, shelfGrid, locationGrid});
 }
 
 void MainWindow::buildMenus()
@@ -242,22 +251,21 @@ void MainWindow::buildMenus()
     connect(deleteCabinet, &QAction::triggered, this, [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
-    QAction* renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
-    QAction* deleteShelf = addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
-    connect(renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
-    connect(deleteShelf, &QAction::triggered, this,
+    m_renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
+    m_deleteShelf = addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
+    connect(m_renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
+    connect(m_deleteShelf, &QAction::triggered, this,
             [this] { refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf)); });
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));
-    QAction* newLocation =
-        addItem(m_locationMenu, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
-    QAction* renameLocation = addItem(m_locationMenu, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
-    QAction* removeLocation = addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
-    connect(newLocation, &QAction::triggered, this, &MainWindow::setNewFolderLocation);
-    connect(renameLocation, &QAction::triggered, this,
+    m_newLocation = addItem(m_locationMenu, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
+    m_renameLocation = addItem(m_locationMenu, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
+    m_removeLocation = addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
+    connect(m_newLocation, &QAction::triggered, this, &MainWindow::setNewFolderLocation);
+    connect(m_renameLocation, &QAction::triggered, this,
             [this] { refresh(Renaming(m_services).renameFolderLocation()); });
-    connect(removeLocation, &QAction::triggered, this,
+    connect(m_removeLocation, &QAction::triggered, this,
             [this] { refresh(Deleting(m_services, this).removeActiveLocation()); });
 
     QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
@@ -375,6 +383,7 @@ void MainWindow::showSnapshot(const CabinetSnapshot& snapshot)
     const int shelf = selection.activeShelf;
     m_selector->showEntries(snapshot, selection.activeCabinet);
     m_selector->showCaption();
+    m_shelves->grid()->setAccessibleName(m_selector->caption()->text());
     m_shelves->showShelves(snapshot, shelf);
     m_shelves->moveArrow(shelf);
     m_locations->showCaption(shelf, snapshot.shelfName(shelf));
@@ -436,6 +445,7 @@ void MainWindow::showLocationInTitle(int location)
     const QString path =
         CabinetModel(m_services.store).locationPath(selection.activeCabinet, selection.activeShelf, location);
     m_locations->markLocation(location);
+    m_locations->grid()->setSelected(location);
     setWindowTitle(kTitle + QStringLiteral(" [") + path + QStringLiteral("]"));
 }
 
@@ -452,6 +462,76 @@ void MainWindow::doubleClickLocation(int location)
     m_services.selection.activeLocation = location;
     showLocationInTitle(location);
     openLocation();
+}
+
+namespace {
+
+// Where a key opens a cell's pop-up menu: at its middle.
+QPoint menuPosition(const QWidget* cell)
+{
+    return cell->mapToGlobal(cell->rect().center());
+}
+
+} // namespace
+
+void MainWindow::commandShelf(int shelf, CellGrid::Command command)
+{
+    switch (command) {
+    case CellGrid::Command::Rename:
+        m_renameShelf->trigger();
+        break;
+    case CellGrid::Command::Remove:
+        m_deleteShelf->trigger();
+        break;
+    case CellGrid::Command::Menu:
+        pressShelf(shelf, Qt::RightButton, menuPosition(m_shelves->label(shelf)));
+        break;
+    case CellGrid::Command::Open:
+    case CellGrid::Command::Insert:
+        break;
+    }
+}
+
+void MainWindow::commandLocation(int location, CellGrid::Command command)
+{
+    if (command == CellGrid::Command::Open) {
+        doubleClickLocation(location);
+        return;
+    }
+    if (command == CellGrid::Command::Menu) {
+        pressLocation(location, Qt::RightButton, menuPosition(m_locations->label(location)));
+        return;
+    }
+    // As the menu's items are reached: the folder-location is made active first.
+    pressLocation(location, Qt::LeftButton, QPoint());
+    switch (command) {
+    case CellGrid::Command::Rename:
+        m_renameLocation->trigger();
+        break;
+    case CellGrid::Command::Remove:
+        m_removeLocation->trigger();
+        break;
+    case CellGrid::Command::Insert:
+        m_newLocation->trigger();
+        break;
+    case CellGrid::Command::Open:
+    case CellGrid::Command::Menu:
+        break;
+    }
+}
+
+void MainWindow::cycleFocus(bool backwards)
+{
+    QWidget* top = m_selector->comboBox();
+    const std::array<QWidget*, 3> regions{top, m_shelves->grid(), m_locations->grid()};
+    QWidget* focus = QApplication::focusWidget();
+    // Anything but the two views belongs to the top strip.
+    int at = 0;
+    if (focus == regions[1])
+        at = 1;
+    else if (focus == regions[2])
+        at = 2;
+    regions[(at + (backwards ? 2 : 1)) % 3]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openLocation()
@@ -593,6 +673,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F6 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        cycleFocus(modifiers == Qt::ShiftModifier);
+        return true;
+    }
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))
         return QMainWindow::eventFilter(watched, event);
     // One request for each press, however long the keys are held.

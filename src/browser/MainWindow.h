@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "browser/CellGrid.h"
 #include "browser/Refresh.h"
 #include "ui/Services.h"
 
@@ -60,7 +61,7 @@ public:
     void showHintsTick();
 
 protected:
-    // Alt+F4 for every control of the window, before the control sees it.
+    // Alt+F4, F6 and Shift+F6 for every control of the window, before the control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +78,11 @@ private:
     void pressShelf(int shelf, Qt::MouseButton button, const QPoint& globalPos);
     void pressLocation(int location, Qt::MouseButton button, const QPoint& globalPos);
     void doubleClickLocation(int location);
+    // The keys of the two views: each does what the mouse or the pop-up menu's item does.
+    void commandShelf(int shelf, CellGrid::Command command);
+    void commandLocation(int location, CellGrid::Command command);
+    // F6 and Shift+F6: the top strip, the shelf column and the folder-location panel in turn.
+    void cycleFocus(bool backwards);
     void showLocationInTitle(int location);
     void openLocation();
     void reportFolderNotOpened(const QString& path, int error);
@@ -112,6 +118,11 @@ private:
 
     QMenu* m_shelfMenu = nullptr;
     QMenu* m_locationMenu = nullptr;
+    QAction* m_renameShelf = nullptr;
+    QAction* m_deleteShelf = nullptr;
+    QAction* m_newLocation = nullptr;
+    QAction* m_renameLocation = nullptr;
+    QAction* m_removeLocation = nullptr;
     QAction* m_confirmBackupOnExit = nullptr;
     QAction* m_saveWinPosOnExit = nullptr;
 };

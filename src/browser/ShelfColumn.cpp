@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ShelfColumn.h"
 
+#include "browser/CellGrid.h"
+#include "browser/GridCell.h"
 #include "browser/Palette.h"
 #include "store/CabinetModel.h"
 #include "ui/Controls.h"
 #include "ui/Twips.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace {
 
 constexpr std::array<int, 8> kTopsLeft = {2220, 2704, 3183, 3662, 4141, 4620, 5099, 5580};
 constexpr std::array<int, 8> kTopsRight = {2220, 2700, 3180, 3660, 4140, 4620, 5100, 5580};
 constexpr int kLabelWidth = 1935;
+
+std::array<QRectF, CellGrid::kCells> cellGeometry()
+{
+    std::array<QRectF, CellGrid::kCells> twips;
+    for (int s = 1; s <= CellGrid::kCells; ++s)
+        twips[s - 1] = ShelfColumn::labelGeometry(s);
+    return twips;
+}
 
 } // namespace
 
@@ -25,16 +34,14 @@ ShelfColumn::ShelfColumn(QWidget* canvas, QObject* parent) : QObject(parent)
     m_arrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Controls::setColors(m_arrow, Twips::colorFromBgr(Palette::kHighlightColor), Palette::kBlack);
 
-    for (int s = 1; s <= 16; ++s) {
-        const QRectF r = labelGeometry(s);
-        QLabel* label = Controls::label(canvas, "", QString(), r.left(), r.top(), r.width(), r.height());
-        label->setObjectName(QStringLiteral("lblShelf%1").arg(s));
-        label->setFrameShape(QFrame::Box);
-        label->setAlignment(Qt::AlignCenter);
-        Controls::setColors(label, Twips::colorFromBgr(Palette::kShelfBackColor), Palette::kWhite);
-        label->installEventFilter(this);
-        m_labels[s - 1] = label;
-    }
+    m_grid = new CellGrid(canvas, {"shelfGrid", "lblShelf", "Shelf", false, cellGeometry()});
+    for (int s = 1; s <= CellGrid::kCells; ++s)
+        Controls::setColors(m_grid->cell(s), Twips::colorFromBgr(Palette::kShelfBackColor), Palette::kWhite);
+}
+
+QLabel* ShelfColumn::label(int shelf) const
+{
+    return m_grid->cell(shelf);
 }
 
 QRectF ShelfColumn::labelGeometry(int shelf)
@@ -53,18 +60,21 @@ double ShelfColumn::arrowTop(int shelf)
 
 void ShelfColumn::showShelves(const CabinetSnapshot& snapshot, int activeShelf)
 {
-    for (int s = 1; s <= 16; ++s) {
+    for (int s = 1; s <= CellGrid::kCells; ++s) {
         const bool active = s == activeShelf;
-        Controls::setColors(m_labels[s - 1],
+        Controls::setColors(m_grid->cell(s),
                             Twips::colorFromBgr(active ? Palette::kHighlightColor : Palette::kShelfBackColor),
                             active ? Palette::kBlack : Palette::kWhite);
-        m_labels[s - 1]->setText(snapshot.shelfLabel(s));
+        m_grid->setEntry(s, snapshot.shelfLabel(s));
     }
+    // The keyboard stands on the active shelf, which screen readers hear as selected.
+    m_grid->setCurrent(activeShelf);
+    m_grid->setSelected(activeShelf);
 }
 
 void ShelfColumn::setShelfText(int shelf, const QString& text)
 {
-    m_labels[shelf - 1]->setText(text);
+    m_grid->setEntry(shelf, text);
 }
 
 void ShelfColumn::moveArrow(int shelf)
@@ -72,18 +82,4 @@ void ShelfColumn::moveArrow(int shelf)
     const bool leftColumn = shelf <= 8;
     m_arrow->setText(QStringLiteral("Shelf %1  ").arg(shelf));
     Twips::place(m_arrow, leftColumn ? 2285 : 4300, arrowTop(shelf), leftColumn ? 2800 : 780, kArrowHeight);
-}
-
-bool ShelfColumn::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::MouseButtonPress)
-        return QObject::eventFilter(watched, event);
-    for (int s = 1; s <= 16; ++s) {
-        if (watched == m_labels[s - 1]) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            Q_EMIT shelfPressed(s, mouse->button(), mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }

@@ -4,22 +4,21 @@
 #include <QObject>
 #include <QRectF>
 
-#include <array>
-
 class CabinetSnapshot;
+class CellGrid;
 class QLabel;
-class QPoint;
 class QWidget;
 
-// The 16 shelves of the active cabinet in two columns of eight, and the arrow that joins the active
-// shelf to the folder-location panel. It shows what it is given and reports what the user pressed.
+// The 16 shelves of the active cabinet in a grid view of two columns of eight, and the arrow that
+// joins the active shelf to the folder-location panel. It shows what it is given; its view reports
+// what the user pressed.
 class ShelfColumn : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kArrowHeight = 195;
 
-    // The labels are placed on the canvas, which owns them.
+    // The view and the arrow are placed on the canvas, which owns them.
     ShelfColumn(QWidget* canvas, QObject* parent);
 
     // Every shelf with its stored name, or the placeholder; normal colours, the active one highlighted.
@@ -29,21 +28,15 @@ public:
     // The arrow beside the shelf's row, in the shelf's column, captioned with its number.
     void moveArrow(int shelf);
 
-    QLabel* label(int shelf) const { return m_labels[shelf - 1]; }
+    CellGrid* grid() const { return m_grid; }
+    QLabel* label(int shelf) const;
     QLabel* arrow() const { return m_arrow; }
 
     // Geometry in twips.
     static QRectF labelGeometry(int shelf);
     static double arrowTop(int shelf);
 
-Q_SIGNALS:
-    // A mouse button went down on a shelf; the right button asks for the shelf menu.
-    void shelfPressed(int shelf, Qt::MouseButton button, const QPoint& globalPos);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::array<QLabel*, 16> m_labels{};
+    CellGrid* m_grid = nullptr;
     QLabel* m_arrow = nullptr;
 };

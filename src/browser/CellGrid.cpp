@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "browser/CellGrid.h"
+
+#include "browser/GridAccessibility.h"
+#include "browser/GridCell.h"
+#include "ui/Twips.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("...");
+
+} // namespace
+
+CellGrid::CellGrid(QWidget* canvas, const Options& options)
+    : QWidget(canvas), m_itemNoun(QLatin1String(options.itemNoun))
+{
+    GridAccessibility::install();
+    setObjectName(QLatin1String(options.objectName));
+    setFocusPolicy(Qt::TabFocus);
+    // The view only holds the keyboard: the mouse reaches the cells and whatever lies between them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QRectF bounds;
+    for (int n = 1; n <= kCells; ++n) {
+        const QRectF& r = options.twips[n - 1];
+        auto* cell = new GridCell(this, n, options.withDetail, canvas);
+        cell->setObjectName(QLatin1String(options.cellPrefix) + QString::number(n));
+        Twips::place(cell, r.left(), r.top(), r.width(), r.height());
+        connect(cell, &GridCell::pressed, this,
+                [this, n](Qt::MouseButton button, const QPoint& at) { Q_EMIT cellPressed(n, button, at); });
+        connect(cell, &GridCell::doubleClicked, this, [this, n](Qt::MouseButton button) {
+            if (button == Qt::LeftButton)
+                Q_EMIT cellDoubleClicked(n);
+        });
+        m_cells[n - 1] = cell;
+        bounds |= r;
+    }
+    Twips::place(this, bounds.left(), bounds.top(), bounds.width(), bounds.height());
+}
+
+void CellGrid::setEntry(int number, const QString& text, const QString& detail)
+{
+    m_cells[number - 1]->setEntry(text, detail);
+}
+
+QString CellGrid::accessibleCellName(int number) const
+{
+    const QString text = m_cells[number - 1]->text();
+    // The placeholder, or the empty text of an unnamed active shelf, reads as what it is.
+    if (text.isEmpty() || text == kPlaceholder)
+        return m_itemNoun + QStringLiteral(" %1, empty").arg(number);
+    return text;
+}
+
+void CellGrid::setCurrent(int number)
+{
+    if (number < 1 || number > kCells || number == m_current)
+        return;
+    m_cells[m_current - 1]->setFocusFrameShown(false);
+    m_current = number;
+    showFocusFrame();
+}
+
+void CellGrid::setSelected(int number)
+{
+    if (number == m_selected)
+        return;
+    const int previous = m_selected;
+    m_selected = number;
+    for (int n : {previous, number}) {
+        if (n < 1 || n > kCells)
+            continue;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(m_cells[n - 1], changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CellGrid::showFocusFrame()
+{
+    m_cells[m_current - 1]->setFocusFrameShown(hasFocus());
+    if (hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(m_current - 1);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int CellGrid::target(int key) const
+{
+    const int row = (m_current - 1) % kRows;
+    const bool leftColumn = m_current <= kRows;
+    switch (key) {
+    case Qt::Key_Up:
+        return row > 0 ? m_current - 1 : 0;
+    case Qt::Key_Down:
+        return row < kRows - 1 ? m_current + 1 : 0;
+    case Qt::Key_Left:
+        return leftColumn ? 0 : m_current - kRows;
+    case Qt::Key_Right:
+        return leftColumn ? m_current + kRows : 0;
+    case Qt::Key_Home:
+        return 1;
+    case Qt::Key_End:
+        return kCells;
+    default:
+        return 0;
+    }
+}
+
+void CellGrid::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
+        Q_EMIT commanded(m_current, Command::Menu);
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // At an edge the key moves nothing and does nothing.
+        if (const int next = target(key); next != 0 && next != m_current) {
+            setCurrent(next);
+            Q_EMIT moved(next);
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT commanded(m_current, Command::Open);
+        return;
+    case Qt::Key_F2:
+        Q_EMIT commanded(m_current, Command::Rename);
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT commanded(m_current, Command::Remove);
+        return;
+    case Qt::Key_Insert:
+        Q_EMIT commanded(m_current, Command::Insert);
+        return;
+    case Qt::Key_Menu:
+        Q_EMIT commanded(m_current, Command::Menu);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CellGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showFocusFrame();
+}
+
+void CellGrid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showFocusFrame();
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "browser/GridCell.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+
+GridCell::GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas)
+    : QLabel(canvas), m_grid(grid), m_number(number), m_withDetail(withDetail)
+{
+    setFrameShape(QFrame::Box);
+    setAlignment(Qt::AlignCenter);
+}
+
+void GridCell::setEntry(const QString& text, const QString& detail)
+{
+    m_detail = detail;
+    setText(text);
+    updateToolTip();
+}
+
+QString GridCell::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void GridCell::updateToolTip()
+{
+    const bool shortened = shownText() != text();
+    if (!shortened && !m_withDetail) {
+        setToolTip(QString());
+        return;
+    }
+    QString tip = text();
+    if (!m_detail.isEmpty())
+        tip += QLatin1Char('\n') + m_detail;
+    // A tooltip that looks like markup is shown as markup: a title or path is always plain text.
+    setToolTip(Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip);
+}
+
+void GridCell::setFocusFrameShown(bool shown)
+{
+    if (shown == m_focusFrame)
+        return;
+    m_focusFrame = shown;
+    update();
+}
+
+void GridCell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    // Plain text, never markup: the title is shown as it was typed.
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter, shownText());
+    if (!m_focusFrame)
+        return;
+    // White under black dashes: the frame shows on every background a cell has.
+    const QRect inner = rect().adjusted(3, 3, -4, -4);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(inner);
+    painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
+    painter.drawRect(inner);
+}
+
+void GridCell::mousePressEvent(QMouseEvent* event)
+{
+    Q_EMIT pressed(event->button(), event->globalPosition().toPoint());
+}
+
+void GridCell::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Q_EMIT doubleClicked(event->button());
+}

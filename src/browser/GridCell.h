@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLabel>
+
+class CellGrid;
+
+// One numbered cell of a grid view: a label that draws a text too long for it shortened with "…",
+// while text() keeps it whole, and a focus frame while its grid has the keyboard on it.
+class GridCell : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(bool focusFrameShown READ focusFrameShown)
+
+public:
+    // A cell with details (a folder-location's path) always has a tooltip, one without only when
+    // its text is shortened.
+    GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas);
+
+    CellGrid* grid() const { return m_grid; }
+    int number() const { return m_number; }
+
+    // The whole text, and what else there is to know of the cell (a folder's path), which the
+    // tooltip and screen readers give.
+    void setEntry(const QString& text, const QString& detail);
+    QString detail() const { return m_detail; }
+    // What is drawn: the text, shortened at its end when it does not fit.
+    QString shownText() const;
+
+    bool focusFrameShown() const { return m_focusFrame; }
+    void setFocusFrameShown(bool shown);
+
+Q_SIGNALS:
+    void pressed(Qt::MouseButton button, const QPoint& globalPos);
+    void doubleClicked(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void updateToolTip();
+
+    CellGrid* m_grid;
+    int m_number;
+    bool m_withDetail;
+    QString m_detail;
+    bool m_focusFrame = false;
+};
