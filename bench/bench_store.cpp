@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Medians for the store: opening it with every row checked, opening it and showing the access gate, and one user action with its
-// commit, over a full store and over one of 100,000 keys.
+// Medians for the store: opening it with every row checked, opening it and showing the access gate, and one user action
+// with its commit, over a full store and over one of 100,000 keys.
 #include "BenchSupport.h"
 
 #include "access/AccessGate.h"

@@ -69,10 +69,7 @@ AccessGate::AccessGate(const Services& services, MainWindowLoader loadMainWindow
 {
 }
 
-AccessGate::AccessGate(const Services& services, QWidget* parent)
-    : AccessGate(services, Mode::Recheck, {}, parent)
-{
-}
+AccessGate::AccessGate(const Services& services, QWidget* parent) : AccessGate(services, Mode::Recheck, {}, parent) {}
 
 AccessGate::AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

@@ -24,9 +24,9 @@ public:
 
     struct Options {
         const char* objectName;
-        const char* cellPrefix;     // cell n is named cellPrefix + n
-        const char* itemNoun;       // how a screen reader names an empty cell: itemNoun + " n, empty"
-        bool withDetail;            // each cell has a detail (a path) for its tooltip and screen readers
+        const char* cellPrefix; // cell n is named cellPrefix + n
+        const char* itemNoun;   // how a screen reader names an empty cell: itemNoun + " n, empty"
+        bool withDetail;        // each cell has a detail (a path) for its tooltip and screen readers
         std::array<QRectF, kCells> twips;
     };
 

@@ -108,7 +108,7 @@ struct FileState {
 
 FileState fileState(const QString& path)
 {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(encoded(path).constData(), &info) != 0)
         return {};
     return {true, info.st_dev, info.st_ino, info.st_size,
@@ -118,7 +118,7 @@ FileState fileState(const QString& path)
 // Only the owner may look into the folder and the files: they hold the access code's hash.
 void tighten(const QString& path, mode_t mode)
 {
-    struct stat info{};
+    struct stat info {};
     const QByteArray name = encoded(path);
     if (::lstat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode &&
         (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
@@ -310,22 +310,21 @@ SqliteBackend::Opening SqliteBackend::open()
     removeDraft(m_path + QStringLiteral(".new"));
 
     // A folder that cannot be looked into is no first start: what it holds is unknown.
-    struct stat info{};
+    struct stat info {};
     if (::stat(encoded(m_path).constData(), &info) != 0) {
         // Under a file rather than a folder it cannot be made either, which its first change reports.
         if (errno != ENOENT && errno != ENOTDIR)
             return cannotCheck(tr("It could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
-        struct stat folderInfo{};
+        struct stat folderInfo {};
         if (::stat(encoded(folder).constData(), &folderInfo) != 0 && errno != ENOENT && errno != ENOTDIR)
-            return cannotCheck(
-                tr("Its folder could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
+            return cannotCheck(tr("Its folder could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
         return {};
     }
     if (!S_ISREG(info.st_mode))
         return cannotCheck(tr("It is not a file."));
     // SQLite would follow a link there and write wherever it points.
     for (const QString& part : {wal, shm}) {
-        struct stat sideInfo{};
+        struct stat sideInfo {};
         if (::lstat(encoded(part).constData(), &sideInfo) == 0 && !S_ISREG(sideInfo.st_mode))
             return cannotCheck(tr("Beside it, %1 is not a plain file.").arg(native(part)));
     }
@@ -441,8 +440,7 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
         for (; step == SQLITE_ROW; step = schema.step()) {
             ++objects;
             ours = ours && schema.text(0) == QLatin1String("table") && schema.text(1) == QLatin1String("settings") &&
-                   schema.text(2) ==
-                       QLatin1String(version == kSchemaVersion ? kCreateTable : kCreateUnsummedTable);
+                   schema.text(2) == QLatin1String(version == kSchemaVersion ? kCreateTable : kCreateUnsummedTable);
         }
         if (step != SQLITE_DONE)
             return trouble(sqlite3_extended_errcode(m_db));

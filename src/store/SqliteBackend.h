@@ -17,9 +17,9 @@ public:
     struct Opening {
         enum class State { Ok, Damaged, CannotCheck };
         State state = State::Ok;
-        QString problem;         // what was found, for the user
-        QString damagedCopyPath; // where the damaged file was kept
-        int keptValues = 0;      // values of a damaged file carried into the new one
+        QString problem;          // what was found, for the user
+        QString damagedCopyPath;  // where the damaged file was kept
+        int keptValues = 0;       // values of a damaged file carried into the new one
         QStringList lostSections; // sections of the values that could not be carried over
         bool unreadRows = false;  // some rows could not be read at all
     };

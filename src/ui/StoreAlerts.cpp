@@ -44,8 +44,9 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
         else if (store.keptValues() > 1)
             kept = tr("Orvanta starts again with the %1 values that were sound.").arg(store.keptValues());
         if (!store.lostSections().isEmpty())
-            kept += QLatin1Char(' ') + tr("The values of these sections were lost: %1.")
-                                           .arg(store.lostSections().join(QStringLiteral(", ")));
+            kept +=
+                QLatin1Char(' ') +
+                tr("The values of these sections were lost: %1.").arg(store.lostSections().join(QStringLiteral(", ")));
         if (store.someValuesUnread())
             kept += QLatin1Char(' ') + tr("Some values could not be read at all.");
         dialogs.message(tr("Orvanta's data file\n%1\nis damaged. %2\n\n"

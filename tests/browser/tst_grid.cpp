@@ -43,11 +43,7 @@ struct Browser {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return form->findChild<T*>(name);
-    }
+    template <typename T = QWidget> T* find(const QString& name) const { return form->findChild<T*>(name); }
     GridCell* shelf(int s) const { return find<GridCell>(QStringLiteral("lblShelf%1").arg(s)); }
     GridCell* location(int l) const { return find<GridCell>(QStringLiteral("lblLocation%1").arg(l)); }
     CellGrid* shelves() const { return find<CellGrid>("shelfGrid"); }
@@ -60,15 +56,18 @@ struct Browser {
     // Everything the two views, the arrow, the captions, the marker and the title show, and the selection.
     QStringList shown() const
     {
-        QStringList all{QStringLiteral("shelf %1 location %2")
-                            .arg(rig.selection.activeShelf)
-                            .arg(rig.selection.activeLocation),
-                        form->windowTitle()};
+        QStringList all{
+            QStringLiteral("shelf %1 location %2").arg(rig.selection.activeShelf).arg(rig.selection.activeLocation),
+            form->windowTitle()};
         for (const char* name : {"lblArrow", "lblActiveCabinetName", "lblActiveShelfName", "lblActiveLocationMark"}) {
             const auto* label = find<QLabel>(name);
             const QRectF r = Twips::geometry(label);
-            all << QStringLiteral("%1 %2 %3,%4,%5,%6").arg(name, label->text()).arg(r.x()).arg(r.y()).arg(r.width()).arg(
-                       r.height());
+            all << QStringLiteral("%1 %2 %3,%4,%5,%6")
+                       .arg(name, label->text())
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height());
         }
         for (int n = 1; n <= 16; ++n) {
             for (const GridCell* cell : {shelf(n), location(n)})
@@ -119,7 +118,9 @@ void TestGrid::arrowKeysMoveAsAClick_data()
     const Qt::KeyboardModifiers none;
     for (bool locations : {false, true}) {
         const char* view = locations ? "location" : "shelf";
-        const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", view, name) << locations; };
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", view, name) << locations;
+        };
         row("down") << 1 << int(Qt::Key_Down) << none << 2;
         row("down at the bottom") << 8 << int(Qt::Key_Down) << none << 8;
         row("up") << 12 << int(Qt::Key_Up) << none << 11;
@@ -167,8 +168,8 @@ void TestGrid::keysRunWhatTheMenusRun_data()
     QTest::addColumn<int>("cell");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QStringList>("script");  // "type <text>", "yes", "no" or "window", in the order asked
-    QTest::addColumn<QString>("asked");       // the title of the first box, or the window shown
+    QTest::addColumn<QStringList>("script"); // "type <text>", "yes", "no" or "window", in the order asked
+    QTest::addColumn<QString>("asked");      // the title of the first box, or the window shown
 
     QTest::newRow("F2 renames the shelf")
         << false << 3 << int(Qt::Key_F2) << "mnuRenameShelf" << QStringList{"type Three"} << "Rename Shelf 3";
@@ -176,13 +177,13 @@ void TestGrid::keysRunWhatTheMenusRun_data()
         << false << 6 << int(Qt::Key_F2) << "mnuRenameShelf" << QStringList{"type Six"} << "Rename Shelf 6";
     QTest::newRow("Delete deletes the shelf")
         << false << 12 << int(Qt::Key_Delete) << "mnuDeleteShelf" << QStringList{"yes"} << " Delete Shelf 12";
-    QTest::newRow("Delete, answered No")
-        << false << 12 << int(Qt::Key_Delete) << "mnuDeleteShelf" << QStringList{"no"} << " Delete Shelf 12";
+    QTest::newRow("Delete, answered No") << false << 12 << int(Qt::Key_Delete) << "mnuDeleteShelf" << QStringList{"no"}
+                                         << " Delete Shelf 12";
     QTest::newRow("F2 retitles the folder-location") << true << 5 << int(Qt::Key_F2) << "mnuRenameLocation"
                                                      << QStringList{"type Fifth"} << "Rename Folder-Location Title";
-    QTest::newRow("Delete removes the folder-location") << true << 12 << int(Qt::Key_Delete)
-                                                        << "mnuRemoveFolderLocation" << QStringList{"yes"}
-                                                        << "Confirm Location Delete:";
+    QTest::newRow("Delete removes the folder-location")
+        << true << 12 << int(Qt::Key_Delete) << "mnuRemoveFolderLocation" << QStringList{"yes"}
+        << "Confirm Location Delete:";
     QTest::newRow("Insert stores a new folder-location")
         << true << 7 << int(Qt::Key_Insert) << "mnuNewLocation" << QStringList{"window"} << "Form3";
 }
@@ -464,10 +465,10 @@ void TestGrid::screenReadersHearEveryControl()
             QVERIFY2(!h.name.isEmpty(), qPrintable(h.objectName + QStringLiteral(" role %1").arg(int(h.role), 0, 16)));
     }
     const QMap<QString, QAccessible::Role> roles{
-        {"cmbCabinets", QAccessible::ComboBox}, {"cmdDefaultCabinet", QAccessible::Button},
+        {"cmbCabinets", QAccessible::ComboBox},    {"cmdDefaultCabinet", QAccessible::Button},
         {"cmdRenameCabinet", QAccessible::Button}, {"cmdDeleteCabinet", QAccessible::Button},
-        {"cmdSettings", QAccessible::Button},  {"cmdHelp", QAccessible::Button},
-        {"cmdExit", QAccessible::Button},      {"shelfGrid", QAccessible::List},
+        {"cmdSettings", QAccessible::Button},      {"cmdHelp", QAccessible::Button},
+        {"cmdExit", QAccessible::Button},          {"shelfGrid", QAccessible::List},
         {"locationGrid", QAccessible::List}};
     for (auto it = roles.begin(); it != roles.end(); ++it) {
         QVERIFY2(byName.contains(it.key()), qPrintable(it.key()));

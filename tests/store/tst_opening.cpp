@@ -26,8 +26,8 @@ using State = SettingsStore::OpenState;
 QMap<QString, QByteArray> folderContents(const QString& folder)
 {
     QMap<QString, QByteArray> contents;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                             QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries)
         contents.insert(entry.fileName(), entry.isSymLink() ? "link to " + entry.symLinkTarget().toUtf8()
                                           : entry.isDir()   ? QByteArray("folder")
@@ -237,8 +237,7 @@ void TestOpening::whatAnotherUserCannotReadIsNoFirstStart_data()
                                 << QStringList{"cannot check", "It could not be read: Permission denied.", ""};
     QTest::newRow("the file") << "file" << QStringList{"cannot check", "It could not be read: Permission denied.", ""};
     QTest::newRow("the earlier settings file")
-        << "earlier settings"
-        << QStringList{"ok", "", "failed", "It could not be read: Permission denied", ""};
+        << "earlier settings" << QStringList{"ok", "", "failed", "It could not be read: Permission denied", ""};
 }
 
 void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
@@ -247,8 +246,8 @@ void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
     QFETCH(QStringList, said);
     QTemporaryDir dir;
     // The other user may pass through the test's own folder.
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ExeOther));
     const QString folder = dir.filePath("Orvanta1_0");
     const QString path = folder + "/Orvanta1_0.db";
     const QString ini = dir.filePath("Orvanta1_0.ini");
@@ -291,7 +290,7 @@ void TestOpening::looseModesAreTightenedAtOpening()
     rig.reopen();
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet2Name", "Work"));
     const auto mode = [](const QString& file) {
-        struct stat info{};
+        struct stat info {};
         return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
     };
     QCOMPARE(mode(folder), 0700);
@@ -389,7 +388,8 @@ void TestOpening::readThatFailsIsNoMissingValue()
     // The real backend under a layer that makes its reads fail while asked to.
     class FailingReads : public StoreBackend {
     public:
-        FailingReads(std::unique_ptr<StoreBackend> real, const bool& failing) : m_real(std::move(real)), m_failing(failing)
+        FailingReads(std::unique_ptr<StoreBackend> real, const bool& failing)
+            : m_real(std::move(real)), m_failing(failing)
         {
         }
         bool value(const QString& section, const QString& key, std::optional<QString>& value) override

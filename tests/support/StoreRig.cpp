@@ -148,8 +148,7 @@ QByteArray StoreRig::readFile(const QString& path)
 bool StoreRig::writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-           file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 bool StoreRig::runSql(const QString& path, const char* sql)
