@@ -3,7 +3,8 @@
 // an Xvfb display with a window manager, driven with xdotool as a user would: the first start, a
 // login, naming a shelf, storing two folder-locations with the picker, opening one, removing the
 // other, the settings window, a backup, the exit, and the next start. It checks the store, the backup
-// file, what was handed to the file manager, window titles, and what the main window shows.
+// file, what was handed to the file manager, window titles, and what the main window shows. After the
+// next start a whole session runs on the keyboard alone, the folder picker included.
 #include "StoreRig.h"
 #include "store/SettingsStore.h"
 
@@ -101,14 +102,18 @@ bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
     return false;
 }
 
+QStringList programWindows()
+{
+    return xdo({"search", "--onlyvisible", "--class", "^orvanta$"}).split('\n', Qt::SkipEmptyParts);
+}
+
 // A pop-up menu has no title to wait for: it is the program's one other window on show.
 QString waitForMenu(const QString& mainWindow, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        const QStringList ids =
-            xdo({"search", "--onlyvisible", "--class", "^orvanta$"}).split('\n', Qt::SkipEmptyParts);
+        const QStringList ids = programWindows();
         for (const QString& id : ids) {
             if (id != mainWindow)
                 return id;
@@ -276,6 +281,7 @@ private Q_SLOTS:
     void secondCopyIsRefused();
     void closeByTheWindowManagerEndsWithTheStoreIntact();
     void nextStartShowsTheDay();
+    void keyboardAloneRunsASession();
     void storeHeldByAnotherProgramIsLeftAlone();
     void cleanupTestCase();
 
@@ -294,6 +300,7 @@ private:
     QStringList opened() const;
     // Everything stored, one "section/key=value" line each, as another process reads it.
     QStringList storeLines() const;
+    QStringList sortedStoreLines() const;
     QString storeText() const { return storeLines().join('\n'); }
     QString stored(const QString& section, const QString& key) const;
     // The whole store at the end of the day.
@@ -373,6 +380,13 @@ QStringList TestEndToEnd::storeLines() const
     const QList<StoredValue> values = SettingsStore(storePath()).readAll();
     for (const StoredValue& value : values)
         lines.append(value.section + '/' + value.key + '=' + value.value);
+    return lines;
+}
+
+QStringList TestEndToEnd::sortedStoreLines() const
+{
+    QStringList lines = storeLines();
+    lines.sort();
     return lines;
 }
 
@@ -699,6 +713,124 @@ void TestEndToEnd::nextStartShowsTheDay()
     expected.sort();
     QCOMPARE(lines, expected);
     QCOMPARE(opened().size(), 3); // a single click opens nothing
+}
+
+namespace {
+
+// The lines with the key set to the value, sorted as sortedStoreLines() gives them.
+QStringList withLine(QStringList lines, const QString& key, const QString& value)
+{
+    const QString prefix = key + '=';
+    lines.removeIf([&prefix](const QString& line) { return line.startsWith(prefix); });
+    lines.append(prefix + value);
+    lines.sort();
+    return lines;
+}
+
+// The white under the dashes of the focus frame: a folder-location shows no white otherwise.
+int focusFramePixels(const QString& mainWindow, const QRectF& cell)
+{
+    return countPixels(labelText(clientArea(mainWindow), cell), Qt::white);
+}
+
+} // namespace
+
+void TestEndToEnd::keyboardAloneRunsASession()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    const QString shelf1 = QStringLiteral("Cabinet0Shelf1Locations/Cabinet0Shelf1Location");
+    QStringList expected = dayStore();
+    expected.sort();
+    QCOMPARE(sortedStoreLines(), expected);
+    const QStringList openedBefore = opened();
+
+    // From the top strip into the shelves, down to shelf 2, which is named.
+    press(main, "F6");
+    press(main, "Down");
+    press(main, "F2");
+    const QString shelfBox = waitForWindow("^Rename Shelf 2$");
+    QVERIFY2(!shelfBox.isEmpty(), "F2 did not rename shelf 2");
+    typeText(shelfBox, "Garden");
+    press(shelfBox, "Return");
+    QVERIFY(waitUntilGone("^Rename Shelf 2$"));
+    expected = withLine(expected, "Cabinet0Shelves/Shelf2Name", "Garden");
+    QTRY_COMPARE(sortedStoreLines(), expected);
+
+    // Back up to shelf 1, then into its folder-locations: 2 holds no folder, 1 the tax folder.
+    press(main, "Up");
+    press(main, "F6");
+    press(main, "Down");
+    QTRY_COMPARE(windowName(main), kMainTitle + " []");
+    press(main, "Up");
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+    QTRY_VERIFY(focusFramePixels(main, kLocation1) > 0);
+    QCOMPARE(focusFramePixels(main, kLocation2), 0);
+    QVERIFY(settledShot(main).save(QStringLiteral("e2e-keyboard-focus.png")));
+
+    press(main, "Return");
+    QTRY_COMPARE(opened(), openedBefore + QStringList{taxFolder()});
+
+    press(main, "F2");
+    const QString titleBox = waitForWindow("^Rename Folder-Location Title$");
+    QVERIFY2(!titleBox.isEmpty(), "F2 did not rename the folder-location's title");
+    press(titleBox, "ctrl+a"); // the box holds the title as it is
+    typeText(titleBox, "Tax Papers");
+    press(titleBox, "Return");
+    QVERIFY(waitUntilGone("^Rename Folder-Location Title$"));
+    expected = withLine(expected, shelf1 + "1Title", "Tax Papers");
+    QTRY_COMPARE(sortedStoreLines(), expected);
+
+    // Into the empty folder-location 2, through the picker by its keys alone: the folder list
+    // enters "Tax 2026", goes back to its parent and enters "Photos"; the title is typed over.
+    press(main, "Down");
+    QTRY_COMPARE(windowName(main), kMainTitle + " []");
+    press(main, "Insert");
+    const QString picker = waitForWindow(kPickerWindow);
+    QVERIFY2(!picker.isEmpty(), "Insert did not open the folder picker");
+    for (const char* key : {"Tab", "Down", "Down", "Right", "BackSpace", "Down", "space", "Tab", "ctrl+a"})
+        press(picker, QLatin1String(key));
+    typeText(picker, "Holiday Photos");
+    press(picker, "Return");
+    QVERIFY2(waitUntilGone(kPickerWindow), "Enter did not store the folder");
+    expected = withLine(expected, shelf1 + "2Title", "Holiday Photos");
+    expected = withLine(expected, shelf1 + "2Path", photosFolder());
+    QTRY_COMPARE(sortedStoreLines(), expected);
+    press(main, "Up");
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+    press(main, "Down");
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + photosFolder() + "]");
+
+    press(main, "Up");
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+    press(main, "Delete");
+    const QString confirm = waitForWindow("^Confirm Location Delete:$");
+    QVERIFY2(!confirm.isEmpty(), "Delete did not ask to remove the folder-location");
+    press(confirm, "Return"); // Yes is the default
+    QVERIFY(waitUntilGone("^Confirm Location Delete:$"));
+    expected = withLine(expected, shelf1 + "1Title", "...");
+    expected = withLine(expected, shelf1 + "1Path", QString());
+    QTRY_COMPARE(sortedStoreLines(), expected);
+
+    // The menu opens on the current folder-location, which holds no folder now, and Escape
+    // closes it having done nothing.
+    for (const char* key : {"shift+F10", "Menu"}) {
+        press(main, QLatin1String(key));
+        const QString menu = waitForMenu(main);
+        QVERIFY2(!menu.isEmpty(), key);
+        QCOMPARE(windowName(main), kMainTitle + " []");
+        pressInMenu("Escape");
+        QTRY_VERIFY2(!programWindows().contains(menu), key);
+    }
+    QCOMPARE(sortedStoreLines(), expected);
+    QCOMPARE(opened(), openedBefore + QStringList{taxFolder()});
+
+    // The frame shows only while the panel has the focus.
+    press(main, "F6");
+    QTRY_COMPARE(focusFramePixels(main, kLocation1), 0);
+    press(main, "shift+F6");
+    QTRY_VERIFY(focusFramePixels(main, kLocation1) > 0);
 }
 
 void TestEndToEnd::storeHeldByAnotherProgramIsLeftAlone()
