@@ -4,6 +4,7 @@
 #include "access/GuardedActions.h"
 #include "browser/CabinetSelector.h"
 #include "browser/Deleting.h"
+#include "browser/FindWindow.h"
 #include "browser/GridCell.h"
 #include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
@@ -15,6 +16,7 @@
 #include "prefs/SettingsWindow.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
+#include "store/LocationFinder.h"
 #include "store/Preferences.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
@@ -249,6 +251,10 @@ void MainWindow::buildMenus()
     connect(setDefault, &QAction::triggered, this, &MainWindow::saveSelectedAsDefault);
     connect(renameCabinet, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameCabinet()); });
     connect(deleteCabinet, &QAction::triggered, this, [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
+    cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepFind"));
+    QAction* find = addItem(cabinet, "mnuFindLocation", QStringLiteral("&Find Folder-Location..."));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, &MainWindow::findLocation);
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
     m_renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
@@ -537,8 +543,12 @@ void MainWindow::cycleFocus(bool backwards)
 void MainWindow::openLocation()
 {
     const Selection& selection = m_services.selection;
-    const QString path = CabinetModel(m_services.store)
-                             .locationPath(selection.activeCabinet, selection.activeShelf, selection.activeLocation);
+    openFolder(CabinetModel(m_services.store)
+                   .locationPath(selection.activeCabinet, selection.activeShelf, selection.activeLocation));
+}
+
+void MainWindow::openFolder(const QString& path)
+{
     if (!path.isEmpty()) {
         // The file manager is not started for a folder that does not exist, so that failure is
         // reported here.
@@ -572,6 +582,25 @@ void MainWindow::reportFolderNotOpened(const QString& path, int error)
     m_services.dialogs.message(QStringLiteral("The folder of this Folder-Location could not be opened:") + kCrLf +
                                    path + kCrLf + kCrLf + reason,
                                QStringLiteral("Open Location"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+}
+
+void MainWindow::findLocation()
+{
+    FindWindow window(LocationFinder::read(m_services.store), this);
+    window.move(pos());
+    m_services.dialogs.exec(window);
+    const std::optional<FindWindow::Choice> choice = window.choice();
+    if (!choice)
+        return;
+    if (choice->action == FindWindow::Choice::Action::Open) {
+        openFolder(CabinetModel(m_services.store).locationPath(choice->cabinet, choice->shelf, choice->location));
+        return;
+    }
+    // As the user would reach it: the cabinet picked, the shelf clicked, the folder-location clicked.
+    pickCabinet(choice->cabinet);
+    pressShelf(choice->shelf, Qt::LeftButton, QPoint());
+    pressLocation(choice->location, Qt::LeftButton, QPoint());
+    m_locations->grid()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::setNewFolderLocation()

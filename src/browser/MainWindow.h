@@ -85,6 +85,10 @@ private:
     void cycleFocus(bool backwards);
     void showLocationInTitle(int location);
     void openLocation();
+    // Opens the folder in the file manager; an empty path or a folder that cannot be opened is reported.
+    void openFolder(const QString& path);
+    // Ctrl+F: finds a folder-location in any cabinet, then opens its folder or shows it here.
+    void findLocation();
     void reportFolderNotOpened(const QString& path, int error);
     void refresh(Refresh refresh);
     void setNewFolderLocation();

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "browser/FindWindow.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+enum Column { CabinetColumn, ShelfColumn, TitleColumn, PathColumn };
+
+} // namespace
+
+FindWindow::FindWindow(LocationFinder finder, QWidget* parent) : QDialog(parent), m_finder(std::move(finder))
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral(" Find Folder-Location"));
+    setAccessibleName(QStringLiteral("Find Folder-Location"));
+
+    auto* prompt = new QLabel(QStringLiteral("&Words of the title or the path:"), this);
+    prompt->setObjectName(QStringLiteral("lblFind"));
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("txtFind"));
+    m_text->setAccessibleName(QStringLiteral("Words to find"));
+    m_text->setClearButtonEnabled(true);
+    prompt->setBuddy(m_text);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lstMatches"));
+    m_list->setAccessibleName(QStringLiteral("Matching folder-locations"));
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels(
+        {QStringLiteral("Cabinet"), QStringLiteral("Shelf"), QStringLiteral("Title"), QStringLiteral("Path")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The text keeps the focus; the list is reached by Up and Down from there, or by the mouse.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setColumnWidth(CabinetColumn, 140);
+    m_list->setColumnWidth(ShelfColumn, 120);
+    m_list->setColumnWidth(TitleColumn, 160);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addWidget(m_text);
+    layout->addWidget(m_list);
+    // A size of its own, set once, rather than one the layout works out anew as rows come and go.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(360, 200);
+    resize(720, 400);
+
+    connect(m_text, &QLineEdit::textChanged, this, &FindWindow::showMatches);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { choose(Choice::Action::Show); });
+    m_text->installEventFilter(this);
+    m_text->setFocus();
+}
+
+void FindWindow::showMatches(const QString& query)
+{
+    m_matches = m_finder.find(query);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(m_matches.size());
+    for (const FoundLocation& match : std::as_const(m_matches))
+        rows.append(new QTreeWidgetItem({match.cabinetEntry, match.shelfLabel, match.title, match.path}));
+    m_list->clear();
+    m_list->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        m_list->setCurrentItem(rows.first());
+}
+
+void FindWindow::moveSelection(int step)
+{
+    const int count = m_list->topLevelItemCount();
+    if (count == 0)
+        return;
+    const int row = std::clamp(m_list->indexOfTopLevelItem(m_list->currentItem()) + step, 0, count - 1);
+    m_list->setCurrentItem(m_list->topLevelItem(row));
+}
+
+void FindWindow::choose(Choice::Action action)
+{
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (row < 0 || row >= m_matches.size())
+        return;
+    const FoundLocation& match = m_matches[row];
+    m_choice = Choice{action, match.cabinet, match.shelf, match.location};
+    accept();
+}
+
+bool FindWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_text || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (modifiers != Qt::NoModifier)
+            break;
+        moveSelection(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (modifiers != Qt::NoModifier)
+            break;
+        // A page of rows at a time, as the list itself would move.
+        moveSelection((key->key() == Qt::Key_PageUp ? -1 : 1) *
+                      std::max(1, m_list->viewport()->height() / std::max(1, m_list->sizeHintForRow(0))));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::NoModifier)
+            choose(Choice::Action::Open);
+        else if (modifiers == Qt::ControlModifier)
+            choose(Choice::Action::Show);
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
