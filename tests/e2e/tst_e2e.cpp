@@ -36,6 +36,7 @@ const QString kLoginWindow = QStringLiteral("^ Orvanta 1\\.0: User Verification$
 const QString kPickerWindow = QStringLiteral(
     "^ Double-Click a folder to select it\\.   Press ENTER to accept, or ESCAPE to close this window\\.$");
 const QString kBackupQuestion = QStringLiteral("^ Save Personal Information Backup\\.$");
+const QString kFindWindow = QStringLiteral("^ Find Folder-Location$");
 const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
 
 // The program places its controls in twips, 15 to a pixel: in the main window from the top-left
@@ -282,6 +283,7 @@ private Q_SLOTS:
     void closeByTheWindowManagerEndsWithTheStoreIntact();
     void nextStartShowsTheDay();
     void keyboardAloneRunsASession();
+    void findOpensAndShowsAFolderLocation();
     void storeHeldByAnotherProgramIsLeftAlone();
     void cleanupTestCase();
 
@@ -831,6 +833,39 @@ void TestEndToEnd::keyboardAloneRunsASession()
     QTRY_COMPARE(focusFramePixels(main, kLocation1), 0);
     press(main, "shift+F6");
     QTRY_VERIFY(focusFramePixels(main, kLocation1) > 0);
+}
+
+void TestEndToEnd::findOpensAndShowsAFolderLocation()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    // The empty folder-location 1 is the active one; 2 holds the photos folder.
+    QCOMPARE(windowName(main), kMainTitle + " []");
+    const QStringList openedBefore = opened();
+    const QStringList stored = sortedStoreLines();
+
+    // Part of a title and Enter: the folder opens, and the main window stays as it was.
+    press(main, "ctrl+f");
+    QString find = waitForWindow(kFindWindow);
+    QVERIFY2(!find.isEmpty(), "Ctrl+F did not open the find window");
+    typeText(find, "holi");
+    QVERIFY(settledShot(find).save(QStringLiteral("e2e-find.png")));
+    press(find, "Return");
+    QVERIFY2(waitUntilGone(kFindWindow), "Enter did not close the find window");
+    QTRY_COMPARE(opened(), openedBefore + QStringList{photosFolder()});
+    QCOMPARE(windowName(main), kMainTitle + " []");
+
+    // A piece of the path and Ctrl+Enter: the folder-location is shown in the main window.
+    press(main, "ctrl+f");
+    find = waitForWindow(kFindWindow);
+    QVERIFY2(!find.isEmpty(), "Ctrl+F did not open the find window again");
+    typeText(find, "work/pho");
+    press(find, "ctrl+Return");
+    QVERIFY2(waitUntilGone(kFindWindow), "Ctrl+Enter did not close the find window");
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + photosFolder() + "]");
+    QCOMPARE(opened(), openedBefore + QStringList{photosFolder()});
+    QCOMPARE(sortedStoreLines(), stored);
 }
 
 void TestEndToEnd::storeHeldByAnotherProgramIsLeftAlone()
