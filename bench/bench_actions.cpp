@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Medians for the main window over a full store: its start-up, and each user action with its
-// commit and the window shown anew; and the backup export of that store.
+// commit and the window shown anew; the backup export of that store; and the find window over a
+// store whose every slot holds a long title and a long path.
 #include "BenchSupport.h"
 
 #include "browser/CellGrid.h"
+#include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
 #include "store/BackupExport.h"
+#include "store/Layout.h"
+#include "store/LocationFinder.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 
@@ -14,10 +18,46 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+
+// Every slot of the three cabinets with a title of 32 characters and a path of 200, in one
+// transaction; a few words recur, so that a query matches many slots, as a real store's would.
+void fillLong(SettingsStore& store)
+{
+    const QStringList words{QStringLiteral("Café"),  QStringLiteral("Reports"), QStringLiteral("Photos"),
+                            QStringLiteral("Taxes"), QStringLiteral("Garden"),  QStringLiteral("Music")};
+    SettingsStore::Transaction transaction(store);
+    for (int c = 0; c < 3; ++c) {
+        for (int s = 1; s <= 16; ++s) {
+            for (int l = 1; l <= 16; ++l) {
+                const int n = (c * 16 + s - 1) * 16 + l - 1;
+                const QString title = QStringLiteral("%1 %2 folder %3.%4.%5 ")
+                                          .arg(words[n % words.size()], words[(n / 6) % words.size()])
+                                          .arg(c)
+                                          .arg(s)
+                                          .arg(l)
+                                          .leftJustified(32, QLatin1Char('x'), true);
+                QString path = QStringLiteral("/home/someone/Documents/%1/Cabinet %2/Shelf %3/Folder %4/")
+                                   .arg(words[(n / 36) % words.size()])
+                                   .arg(c)
+                                   .arg(s)
+                                   .arg(l);
+                path = path.leftJustified(200, QLatin1Char('p'), true);
+                store.save(Layout::locationTitle(c, s, l), title);
+                store.save(Layout::locationPath(c, s, l), path);
+            }
+        }
+    }
+    transaction.commit();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -76,6 +116,32 @@ int main(int argc, char* argv[])
     const QString backup = dir.filePath(QStringLiteral("Quelms1_0Bkp.reg"));
     const double exported = Bench::medianMs(kRuns, [&] { BackupExport::exportSettings(store, backup); });
 
+    // Typed and taken back a character at a time: every keystroke changes the query, and its
+    // first letter alone matches every slot.
+    SettingsStore longStore(dir.filePath(QStringLiteral("long.db")));
+    fillLong(longStore);
+    std::unique_ptr<FindWindow> find;
+    const double findOpen = Bench::medianMs(
+        kRuns, [&] { find = std::make_unique<FindWindow>(LocationFinder::read(longStore), nullptr); },
+        [&] { find.reset(); });
+    find->show();
+    auto* text = find->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    const QString typed = QStringLiteral("folder 1.1 cafe rep");
+    int at = 0;
+    bool backwards = false;
+    const double keystroke = Bench::medianMs(4 * static_cast<int>(typed.size()) + 1, [&] {
+        if (!backwards && at == typed.size())
+            backwards = true;
+        else if (backwards && at == 0)
+            backwards = false;
+        const QChar next = backwards ? QChar() : typed[at];
+        at += backwards ? -1 : 1;
+        QKeyEvent press(QEvent::KeyPress, backwards ? int(Qt::Key_Backspace) : next.toUpper().unicode(), Qt::NoModifier,
+                        backwards ? QString() : QString(next));
+        QCoreApplication::sendEvent(text, &press);
+    });
+    find.reset();
+
     std::printf("full store: %lld keys\n", static_cast<long long>(store.readAll().size()));
     std::printf("  main window construction      median %7.3f ms\n", construct);
     std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
@@ -86,5 +152,8 @@ int main(int argc, char* argv[])
     std::printf("  rename a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", rename);
     std::printf("  delete a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", deletion);
     std::printf("  backup export                 median %7.3f ms  (goal < 10 ms)\n", exported);
+    std::printf("every slot with a 32-character title and a 200-character path:\n");
+    std::printf("  find window opened            median %7.3f ms  (one read of the store)\n", findOpen);
+    std::printf("  keystroke in the find window  median %7.3f ms  (goal < 5 ms)\n", keystroke);
     return 0;
 }
