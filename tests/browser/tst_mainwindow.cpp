@@ -199,7 +199,8 @@ void TestMainWindow::menus_data()
     QTest::newRow("Cabinet") << "mnuCabinet"
                              << "&Cabinet"
                              << QStringList{"mnuSetDefaultCabinet=Set As &Default", "mnuRenameCabinet=&Rename...",
-                                            "mnuDeleteCabinet=Delete..."};
+                                            "mnuDeleteCabinet=Delete...", "mnuSepCheckAll=-",
+                                            "mnuCheckAllFolderLocations=&Check All Folder-Locations..."};
     QTest::newRow("Shelf") << "mnuShelves"
                            << "&Shelf" << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete..."};
     QTest::newRow("Folder-Location") << "mnuContext"
