@@ -10,6 +10,7 @@
 #include "store/BackupExport.h"
 #include "store/Layout.h"
 #include "store/LocationFinder.h"
+#include "store/FolderCheck.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -57,6 +59,16 @@ void fillLong(SettingsStore& store)
     transaction.commit();
 }
 
+// A share that hangs: every check blocks far longer than a click may take.
+class HangingChecker : public FolderChecker {
+public:
+    FolderOutcome check(const QString&) const override
+    {
+        QThread::msleep(3000);
+        return FolderOutcome::there();
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -83,10 +95,18 @@ int main(int argc, char* argv[])
         });
 
     int shelf = 0;
-    const double click = Bench::medianMs(kRuns, [&] {
-        shelf = shelf % 16 + 1;
-        Bench::press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
-    });
+    // Each click starts the checks of its 16 folders; the answers of the click before are taken in
+    // between, unmeasured.
+    const auto clickShelves = [&] {
+        return Bench::medianMs(
+            kRuns,
+            [&] {
+                shelf = shelf % 16 + 1;
+                Bench::press(form->findChild<QLabel*>(QStringLiteral("lblShelf%1").arg(shelf)));
+            },
+            [] { QCoreApplication::processEvents(); });
+    };
+    const double click = clickShelves();
     // A key move in each view, down its column and back to the top: every press lands on another cell.
     const auto keyMove = [&](const char* view) {
         auto* grid = form->findChild<CellGrid*>(QLatin1String(view));
@@ -111,6 +131,8 @@ int main(int argc, char* argv[])
         kRuns, [&] { renameShelf->trigger(); }, [&] { dialogs.typed = QStringLiteral("Renamed %1").arg(++counter); });
     QAction* deleteShelf = form->findChild<QAction*>(QStringLiteral("mnuDeleteShelf"));
     const double deletion = Bench::medianMs(kRuns, [&] { deleteShelf->trigger(); });
+    form->setFolderChecker(std::make_shared<HangingChecker>());
+    const double hungClick = clickShelves();
     form.reset();
 
     const QString backup = dir.filePath(QStringLiteral("Quelms1_0Bkp.reg"));
@@ -145,7 +167,8 @@ int main(int argc, char* argv[])
     std::printf("full store: %lld keys\n", static_cast<long long>(store.readAll().size()));
     std::printf("  main window construction      median %7.3f ms\n", construct);
     std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
-    std::printf("  shelf click                   median %7.3f ms  (goal < 5 ms)\n", click);
+    std::printf("  shelf click, folders checked  median %7.3f ms  (goal < 5 ms)\n", click);
+    std::printf("  shelf click, checks hung      median %7.3f ms  (goal < 5 ms)\n", hungClick);
     std::printf("  arrow key in the shelves      median %7.3f ms  (goal < 5 ms)\n", shelfKey);
     std::printf("  arrow key in the locations    median %7.3f ms  (goal < 5 ms)\n", locationKey);
     std::printf("  cabinet change                median %7.3f ms  (goal < 5 ms)\n", change);

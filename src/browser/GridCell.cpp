@@ -19,6 +19,21 @@ void GridCell::setEntry(const QString& text, const QString& detail)
     updateToolTip();
 }
 
+void GridCell::setMark(Mark mark, const QString& note)
+{
+    if (mark == m_mark && note == m_note)
+        return;
+    m_mark = mark;
+    m_note = note;
+    // The style lives in the font, so that the shortening measures what is drawn.
+    QFont styled = font();
+    styled.setStrikeOut(mark == Mark::StruckThrough);
+    styled.setItalic(mark == Mark::Italic);
+    setFont(styled);
+    updateToolTip();
+    update();
+}
+
 QString GridCell::shownText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
@@ -34,6 +49,8 @@ void GridCell::updateToolTip()
     QString tip = text();
     if (!m_detail.isEmpty())
         tip += QLatin1Char('\n') + m_detail;
+    if (!m_note.isEmpty())
+        tip += QLatin1Char('\n') + m_note;
     // A tooltip that looks like markup is shown as markup: a title or path is always plain text.
     setToolTip(Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip);
 }

@@ -12,6 +12,10 @@ class GridCell : public QLabel {
     Q_PROPERTY(bool focusFrameShown READ focusFrameShown)
 
 public:
+    // How the text is drawn: a cell whose thing is missing or out of reach says so by its style.
+    enum class Mark { Plain, StruckThrough, Italic };
+    Q_ENUM(Mark)
+
     // A cell with details (a folder-location's path) always has a tooltip, one without only when
     // its text is shortened.
     GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas);
@@ -23,6 +27,10 @@ public:
     // tooltip and screen readers give.
     void setEntry(const QString& text, const QString& detail);
     QString detail() const { return m_detail; }
+    // The style of the text, and a line that says why, for the tooltip; Plain with no note by default.
+    void setMark(Mark mark, const QString& note);
+    Mark mark() const { return m_mark; }
+    QString note() const { return m_note; }
     // What is drawn: the text, shortened at its end when it does not fit.
     QString shownText() const;
 
@@ -45,5 +53,7 @@ private:
     int m_number;
     bool m_withDetail;
     QString m_detail;
+    Mark m_mark = Mark::Plain;
+    QString m_note;
     bool m_focusFrame = false;
 };

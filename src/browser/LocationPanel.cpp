@@ -2,6 +2,7 @@
 #include "browser/LocationPanel.h"
 
 #include "browser/CellGrid.h"
+#include "browser/FolderChecks.h"
 #include "browser/GridCell.h"
 #include "browser/Palette.h"
 #include "store/CabinetModel.h"
@@ -40,6 +41,24 @@ LocationPanel::LocationPanel(QWidget* canvas, QObject* parent) : QObject(parent)
         Controls::setColors(m_grid->cell(l), QColor(255, 255, 128), text);
     m_marker = Controls::label(canvas, "lblActiveLocationMark", QString(), 6960, 2160, kMarkerSize, kMarkerSize);
     Controls::setColors(m_marker, QColor(0, 0, 255), Palette::kWhite);
+    m_checks = new FolderChecks(std::make_shared<FolderCheck>(), this);
+    connect(m_checks, &FolderChecks::checked, this, &LocationPanel::showOutcome);
+}
+
+void LocationPanel::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
+{
+    m_checks->setChecker(std::move(checker));
+}
+
+void LocationPanel::showOutcome(int location, const FolderOutcome& outcome)
+{
+    GridCell::Mark mark = GridCell::Mark::Plain;
+    if (outcome.kind == FolderOutcome::Kind::Gone)
+        mark = GridCell::Mark::StruckThrough;
+    else if (outcome.kind == FolderOutcome::Kind::NotReachable)
+        mark = GridCell::Mark::Italic;
+    m_grid->cell(location)->setMark(mark, outcome.description());
+    m_checkedPaths[location - 1] = m_grid->cell(location)->detail();
 }
 
 QLabel* LocationPanel::label(int location) const
@@ -57,9 +76,22 @@ QRectF LocationPanel::labelGeometry(int location)
 
 void LocationPanel::showTitles(const CabinetSnapshot& snapshot)
 {
-    for (int l = 1; l <= CellGrid::kCells; ++l)
-        m_grid->setEntry(l, snapshot.titleLabel(l), snapshot.path(l));
+    QList<std::pair<int, QString>> folders;
+    for (int l = 1; l <= CellGrid::kCells; ++l) {
+        const QString path = snapshot.path(l);
+        m_grid->setEntry(l, snapshot.titleLabel(l), path);
+        // A mark found for another folder is no longer true; one for the same folder stays until
+        // the new answer, so that showing the shelf anew does not flicker.
+        if (path != m_checkedPaths[l - 1]) {
+            m_grid->cell(l)->setMark(GridCell::Mark::Plain, QString());
+            m_checkedPaths[l - 1].clear();
+        }
+        // An empty folder-location has no folder to look at.
+        if (!path.isEmpty())
+            folders.append({l, path});
+    }
     m_grid->setSelected(0);
+    m_checks->start(folders);
 }
 
 void LocationPanel::showCaption(int shelf, const QString& shelfName)

@@ -4,8 +4,14 @@
 #include <QObject>
 #include <QRectF>
 
+#include <array>
+#include <memory>
+
 class CabinetSnapshot;
 class CellGrid;
+class FolderChecker;
+class FolderChecks;
+struct FolderOutcome;
 class QLabel;
 class QWidget;
 
@@ -22,8 +28,13 @@ public:
     LocationPanel(QWidget* canvas, QObject* parent);
 
     // The snapshot shelf's 16 titles, the placeholder where none is stored, with their paths;
-    // none of them is active afterwards.
+    // none of them is active afterwards. Their folders are checked anew, off this thread: a title
+    // whose folder is gone is struck through, one whose folder is not reachable set in italics, as
+    // the answers come.
     void showTitles(const CabinetSnapshot& snapshot);
+    // What looks at the folders; the file system's own answer unless replaced.
+    void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
+    FolderChecks* folderChecks() const { return m_checks; }
     // "Locations of Shelf " + the shelf + ": " + its name as stored; the view is named the same.
     void showCaption(int shelf, const QString& shelfName);
     // Puts the marker in the folder-location's top right corner, and the keyboard on it; any other
@@ -38,6 +49,11 @@ public:
     static QRectF labelGeometry(int location);
 
 private:
+    void showOutcome(int location, const FolderOutcome& outcome);
+
+    FolderChecks* m_checks = nullptr;
+    // The paths the marks were found for: a mark stays until an answer for a new path replaces it.
+    std::array<QString, 16> m_checkedPaths;
     QLabel* m_background = nullptr;
     QLabel* m_caption = nullptr;
     CellGrid* m_grid = nullptr;

@@ -3,6 +3,7 @@
 
 #include "access/GuardedActions.h"
 #include "browser/CabinetSelector.h"
+#include "browser/CheckAllWindow.h"
 #include "browser/Deleting.h"
 #include "browser/FindWindow.h"
 #include "browser/GridCell.h"
@@ -15,6 +16,7 @@
 #include "prefs/BackupCommands.h"
 #include "prefs/SettingsWindow.h"
 #include "store/CabinetModel.h"
+#include "store/FolderCheck.h"
 #include "store/Layout.h"
 #include "store/LocationFinder.h"
 #include "store/Preferences.h"
@@ -116,7 +118,7 @@ QStringList startUpSections()
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
-      m_services(services)
+      m_services(services), m_folderChecker(std::make_shared<FolderCheck>())
 {
     // No close box and no maximise box: the window offers no close command of its own.
     setObjectName(QStringLiteral("Form1"));
@@ -255,6 +257,9 @@ void MainWindow::buildMenus()
     QAction* find = addItem(cabinet, "mnuFindLocation", QStringLiteral("&Find Folder-Location..."));
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(find, &QAction::triggered, this, &MainWindow::findLocation);
+    QAction* checkAll =
+        addItem(cabinet, "mnuCheckAllFolderLocations", QStringLiteral("&Check All Folder-Locations..."));
+    connect(checkAll, &QAction::triggered, this, &MainWindow::showCheckAllWindow);
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
     m_renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
@@ -627,6 +632,19 @@ void MainWindow::setNewFolderLocation()
                             choice->path))
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
     reload();
+}
+
+void MainWindow::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
+{
+    m_folderChecker = checker;
+    m_locations->setFolderChecker(std::move(checker));
+}
+
+void MainWindow::showCheckAllWindow()
+{
+    CheckAllWindow window(m_services, m_folderChecker, this);
+    connect(&window, &CheckAllWindow::storeChanged, this, &MainWindow::reload);
+    m_services.dialogs.exec(window);
 }
 
 void MainWindow::showSettingsWindow()

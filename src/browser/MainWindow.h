@@ -8,8 +8,11 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <memory>
+
 class CabinetSelector;
 class CabinetSnapshot;
+class FolderChecker;
 class LocationPanel;
 class QAction;
 class QLabel;
@@ -41,6 +44,9 @@ public:
     void load();
     // Shows the active cabinet and shelf anew; no folder-location is active afterwards.
     void reload();
+    // What looks at the folders of the folder-locations shown and listed; the file system's own
+    // answer unless replaced.
+    void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
 
     bool formLoading() const { return m_formLoading; }
     unsigned shelfBackColor() const;
@@ -93,6 +99,7 @@ private:
     void refresh(Refresh refresh);
     void setNewFolderLocation();
     void showSettingsWindow();
+    void showCheckAllWindow();
     void openHelpFile();
     // The Settings menu's check marks, from the stored preferences.
     void loadExitPreferences();
@@ -100,6 +107,7 @@ private:
     void flipPreference(const Setting& setting, QAction* item);
 
     Services m_services;
+    std::shared_ptr<const FolderChecker> m_folderChecker;
     bool m_formLoading = false;
     int m_outerHeightTwips = kFullHeight;
     bool m_askingToExit = false;

@@ -77,13 +77,17 @@ Refresh Renaming::renameActiveShelf()
 
 bool Renaming::activeShelfIsNamed(Dialogs::Icon icon)
 {
-    const Selection& selection = m_services.selection;
-    const QString name = m_services.store.read(Layout::shelfName(selection.activeCabinet, selection.activeShelf));
+    return shelfIsNamed(m_services.selection.activeCabinet, m_services.selection.activeShelf, icon);
+}
+
+bool Renaming::shelfIsNamed(int c, int s, Dialogs::Icon icon)
+{
+    const QString name = m_services.store.read(Layout::shelfName(c, s));
     if (TextRules::isNamedShelf(name))
         return true;
     m_services.dialogs.message(
         QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid name).")
-                .arg(selection.activeShelf) +
+                .arg(s) +
             kCrLf + kCrLf +
             QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
         QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, icon);

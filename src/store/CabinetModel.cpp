@@ -70,6 +70,31 @@ QString CabinetModel::locationPath(int c, int s, int l) const
     return m_store.read(Layout::locationPath(c, s, l));
 }
 
+QList<StoredLocation> CabinetModel::storedLocations() const
+{
+    QStringList sections{Layout::cabinetNamesSection()};
+    for (int c = 0; c < CabinetSnapshot::kCabinets; ++c) {
+        sections << Layout::shelvesSection(c);
+        for (int s = 1; s <= CabinetSnapshot::kShelves; ++s)
+            sections << Layout::locationsSection(c, s);
+    }
+    const StoreValues values = m_store.readSections(sections);
+    QList<StoredLocation> found;
+    for (int c = 0; c < CabinetSnapshot::kCabinets; ++c) {
+        const QString entry = QStringLiteral("Cabinet%1: ").arg(c + 1) + values.read(Layout::cabinetName(c));
+        for (int s = 1; s <= CabinetSnapshot::kShelves; ++s) {
+            for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
+                const QString path = values.read(Layout::locationPath(c, s, l));
+                if (path.isEmpty())
+                    continue;
+                found.append({c, s, l, entry, values.read(Layout::shelfName(c, s)),
+                              values.read(Layout::locationTitle(c, s, l)), path});
+            }
+        }
+    }
+    return found;
+}
+
 bool CabinetModel::change(std::initializer_list<std::pair<Setting, QString>> values)
 {
     SettingsStore::Transaction transaction(m_store);

@@ -3,6 +3,7 @@
 
 #include "store/SettingsStore.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -49,6 +50,17 @@ private:
     std::array<QString, kLocations> m_paths;
 };
 
+// One folder-location that holds a folder, with the names it is found under.
+struct StoredLocation {
+    int cabinet = 0; // 0..2
+    int shelf = 1;
+    int location = 1;
+    QString cabinetEntry; // "Cabinet1: " + the name
+    QString shelfName;    // as stored; empty when none is stored
+    QString title;        // as stored; empty when none is stored
+    QString path;
+};
+
 // The cabinets, shelves and folder-locations over the store. Every change is one transaction,
 // the change marker included: all of it reaches the disk, or none of it.
 class CabinetModel {
@@ -58,6 +70,9 @@ public:
     CabinetSnapshot read(int cabinet, int shelf) const;
     // The path of one folder-location, read on its own.
     QString locationPath(int c, int s, int l) const;
+    // Every folder-location of the three cabinets with a path, cabinet by cabinet, shelf by shelf,
+    // read in one pass.
+    QList<StoredLocation> storedLocations() const;
 
     // Each stores exactly what it is given; the name rules are the caller's.
     bool renameCabinet(int c, const QString& name);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TableChecker.h"
 #include "TestRig.h"
 
 #include "browser/CellGrid.h"
@@ -36,6 +37,8 @@ struct Browser {
                     QStringLiteral("/srv/t%1").arg(l));
         }
         form = std::make_unique<MainWindow>(rig.services());
+        // Every folder is there: nothing is marked while the views are looked at.
+        form->setFolderChecker(std::make_shared<TableChecker>());
         form->load();
         form->setOuterHeightTwips(MainWindow::kFullHeight);
         form->show();

@@ -200,7 +200,8 @@ void TestMainWindow::menus_data()
                              << "&Cabinet"
                              << QStringList{"mnuSetDefaultCabinet=Set As &Default", "mnuRenameCabinet=&Rename...",
                                             "mnuDeleteCabinet=Delete...", "mnuSepFind=-",
-                                            "mnuFindLocation=&Find Folder-Location..."};
+                                            "mnuFindLocation=&Find Folder-Location...",
+                                            "mnuCheckAllFolderLocations=&Check All Folder-Locations..."};
     QTest::newRow("Shelf") << "mnuShelves"
                            << "&Shelf" << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete..."};
     QTest::newRow("Folder-Location") << "mnuContext"

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/FolderCheck.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <utility>
+
+class QTimer;
+
+// Checks a round of folders off the thread that draws the windows and reports each outcome as it
+// comes. A check without an answer after kGiveUpMs counts as not reachable; its thread may go on
+// hanging, and what it answers later is dropped, as is everything of a round that a newer round
+// has replaced.
+class FolderChecks : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kGiveUpMs = 2000;
+
+    FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent);
+    ~FolderChecks() override;
+
+    void setChecker(std::shared_ptr<const FolderChecker> checker);
+    // Starts a new round of (number, path) pairs; the numbers come back with the outcomes.
+    void start(const QList<std::pair<int, QString>>& folders);
+    // Drops the round under way.
+    void stop();
+    bool running() const { return m_pending > 0; }
+
+Q_SIGNALS:
+    void checked(int number, const FolderOutcome& outcome);
+    // Every check of the round has answered or been given up.
+    void finished();
+
+private:
+    void answer(int round, int number, const FolderOutcome& outcome);
+
+    std::shared_ptr<const FolderChecker> m_checker;
+    QTimer* m_giveUpTimer;
+    int m_round = 0;
+    int m_pending = 0;
+    QList<int> m_unanswered;
+};

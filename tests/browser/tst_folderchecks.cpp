@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TableChecker.h"
+#include "TestRig.h"
+
+#include "browser/CheckAllWindow.h"
+#include "browser/FolderChecks.h"
+#include "browser/GridCell.h"
+#include "browser/MainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+Q_DECLARE_METATYPE(FolderOutcome)
+
+namespace {
+
+const QString kGone = QStringLiteral("Gone: the folder does not exist.");
+const QString kNoAnswer = QStringLiteral("Not reachable: its check had no answer within 2 seconds.");
+
+QString locationKey(int c, int s, int l, const char* what)
+{
+    return QStringLiteral("Cabinet%1Shelf%2Location%3%4").arg(c).arg(s).arg(l).arg(QLatin1String(what));
+}
+
+// A main window over a store with folder-locations on shelves 1 and 3 of the first cabinet, and
+// one in each of the other two; its folders are looked at by a checker the test controls.
+struct Cabinets {
+    explicit Cabinets(bool shut = false)
+        : checker(std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, shut))
+    {
+        for (int c = 0; c < 3; ++c)
+            rig.put("CabinetNames", QStringLiteral("Cabinet%1Name").arg(c + 1), QStringLiteral("Cab%1").arg(c + 1));
+        for (int s : {1, 3, 16})
+            rig.put("Cabinet0Shelves", QStringLiteral("Shelf%1Name").arg(s), QStringLiteral("S%1").arg(s));
+        rig.put("Cabinet1Shelves", "Shelf2Name", "Photos");
+        rig.put("Cabinet2Shelves", "Shelf16Name", "Shares");
+        for (int l : {1, 5, 12})
+            putLocation(0, 1, l, QStringLiteral("T%1").arg(l), QStringLiteral("/srv/t%1").arg(l));
+        putLocation(0, 3, 1, "Three", "/srv/three");
+        putLocation(1, 2, 3, "Stick", "/media/ann/STICK/pics");
+        putLocation(2, 16, 16, "Team", "/net/team/docs");
+        form = std::make_unique<MainWindow>(rig.services());
+        form->setFolderChecker(checker);
+        form->load();
+        // The backup check a second after start-up asks questions of its own.
+        form->findChild<QTimer*>("Timer1")->stop();
+        form->setOuterHeightTwips(MainWindow::kFullHeight);
+        form->show();
+    }
+    ~Cabinets() { checker->open(); }
+
+    void putLocation(int c, int s, int l, const QString& title, const QString& path)
+    {
+        const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
+        rig.put(section, locationKey(c, s, l, "Title"), title);
+        rig.put(section, locationKey(c, s, l, "Path"), path);
+    }
+    GridCell* location(int l) const { return form->findChild<GridCell*>(QStringLiteral("lblLocation%1").arg(l)); }
+    FolderChecks* panelChecks() const { return form->findChild<FolderChecks*>(); }
+    // Every check of the panel's round has answered or been given up.
+    bool panelChecked() const { return !panelChecks()->running(); }
+    // The Cabinet menu's last item, after Find, with the window's script run while it is open.
+    void checkAll(std::function<void(CheckAllWindow&)> script)
+    {
+        rig.dialogs.onWindow([script](QDialog& dialog) {
+            dialog.show();
+            script(static_cast<CheckAllWindow&>(dialog));
+            return 0;
+        });
+        const QList<QAction*> items = form->findChild<QMenu*>("mnuCabinet")->actions();
+        QVERIFY(items.size() >= 3 && items[items.size() - 3]->isSeparator());
+        QCOMPARE(items[items.size() - 2]->objectName(), QStringLiteral("mnuFindLocation"));
+        QCOMPARE(items.last()->text(), QStringLiteral("&Check All Folder-Locations..."));
+        items.last()->trigger();
+        QVERIFY(rig.dialogs.scriptDone());
+    }
+
+    TestRig rig;
+    std::shared_ptr<TableChecker> checker;
+    std::unique_ptr<MainWindow> form;
+};
+
+QStringList rowsOf(const QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int col = 0; col < list->columnCount(); ++col)
+            cells << list->topLevelItem(i)->text(col);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString stateOf(const CheckAllWindow& window)
+{
+    return window.findChild<QLabel*>("lblCheckState")->text();
+}
+
+// What changed on disk: the lines gone and the lines come.
+QStringList difference(const QString& before, const QString& after)
+{
+    const QStringList old = before.split(QLatin1Char('\n'));
+    const QStringList now = after.split(QLatin1Char('\n'));
+    QStringList changes;
+    for (const QString& line : old) {
+        if (!now.contains(line))
+            changes << QStringLiteral("- ") + line;
+    }
+    for (const QString& line : now) {
+        if (!old.contains(line))
+            changes << QStringLiteral("+ ") + line;
+    }
+    return changes;
+}
+
+} // namespace
+
+class TestFolderChecks : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titlesAreMarkedByOutcome_data();
+    void titlesAreMarkedByOutcome();
+    void aHungCheckGivesUp();
+    void aBlockedCheckNeverDelaysAClick();
+    void checkAllSaysWhenEveryFolderIsThere();
+    void checkAllListsWhatIsGoneOrNotReachable();
+    void checkAllChangesExactlyOneSlot_data();
+    void checkAllChangesExactlyOneSlot();
+};
+
+// ---- The panel ----
+
+void TestFolderChecks::titlesAreMarkedByOutcome_data()
+{
+    QTest::addColumn<FolderOutcome>("outcome");
+    QTest::addColumn<bool>("struck");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("there") << FolderOutcome::there() << false << false << "T5\n/srv/t5";
+    QTest::newRow("gone") << FolderOutcome::gone() << true << false << "T5\n/srv/t5\n" + kGone;
+    QTest::newRow("not mounted") << FolderOutcome::unmounted(QStringLiteral("/srv")) << false << true
+                                 << "T5\n/srv/t5\nNot reachable: nothing is mounted at /srv.";
+    QTest::newRow("no answer") << FolderOutcome::noAnswer() << false << true << "T5\n/srv/t5\n" + kNoAnswer;
+}
+
+void TestFolderChecks::titlesAreMarkedByOutcome()
+{
+    QFETCH(FolderOutcome, outcome);
+    QFETCH(bool, struck);
+    QFETCH(bool, italic);
+    QFETCH(QString, toolTip);
+    Cabinets b;
+    QTRY_VERIFY(b.panelChecked());
+    const QRect geometry = b.location(5)->geometry();
+    const QPalette palette = b.location(5)->palette();
+    const QFont plain = b.location(5)->font();
+
+    b.checker->set(QStringLiteral("/srv/t5"), outcome);
+    b.form->reload();
+    QTRY_VERIFY(b.panelChecked());
+    QCOMPARE(b.location(5)->font().strikeOut(), struck);
+    QCOMPARE(b.location(5)->font().italic(), italic);
+    QCOMPARE(b.location(5)->toolTip(), toolTip);
+    // Only the style of the text changes: not its size, place or colours, nor the other cells.
+    QCOMPARE(b.location(5)->font().pointSizeF(), plain.pointSizeF());
+    QCOMPARE(b.location(5)->font().bold(), plain.bold());
+    QCOMPARE(b.location(5)->geometry(), geometry);
+    QCOMPARE(b.location(5)->palette(), palette);
+    QCOMPARE(b.location(5)->text(), QStringLiteral("T5"));
+    QVERIFY(!b.location(1)->font().strikeOut() && !b.location(1)->font().italic());
+    QCOMPARE(b.location(1)->toolTip(), QStringLiteral("T1\n/srv/t1"));
+
+    // Pointed at another folder that is there, the mark goes.
+    b.putLocation(0, 1, 5, "T5", "/srv/elsewhere");
+    b.form->reload();
+    QVERIFY(!b.location(5)->font().strikeOut() && !b.location(5)->font().italic());
+    QCOMPARE(b.location(5)->toolTip(), QStringLiteral("T5\n/srv/elsewhere"));
+}
+
+void TestFolderChecks::aHungCheckGivesUp()
+{
+    Cabinets b(true);
+    QVERIFY(!b.location(1)->font().italic());
+    QTRY_VERIFY_WITH_TIMEOUT(b.location(1)->font().italic(), FolderChecks::kGiveUpMs * 3);
+    QCOMPARE(b.location(1)->toolTip(), "T1\n/srv/t1\n" + kNoAnswer);
+    QVERIFY(b.location(12)->font().italic());
+    QVERIFY(!b.location(2)->font().italic()); // an empty folder-location is not looked at
+    QCOMPARE(b.checker->answered(), 0);
+    // The answer that comes at last is dropped: the check was given up.
+    b.checker->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
+    b.checker->open();
+    QTRY_COMPARE(b.checker->answered(), 3);
+    QCoreApplication::processEvents();
+    QVERIFY(b.location(1)->font().italic());
+    QVERIFY(!b.location(1)->font().strikeOut());
+}
+
+void TestFolderChecks::aBlockedCheckNeverDelaysAClick()
+{
+    Cabinets b(true);
+    b.checker->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
+    QTest::mouseClick(b.form->findChild<QWidget*>("lblShelf3"), Qt::LeftButton);
+    // Shown at once, while every check is still blocked.
+    QCOMPARE(b.location(1)->text(), QStringLiteral("Three"));
+    QCOMPARE(b.location(5)->text(), QStringLiteral("..."));
+    QCOMPARE(b.checker->answered(), 0);
+    // Shelf 1's answers come after shelf 3 was shown: they are not shelf 3's.
+    b.checker->open();
+    QTRY_COMPARE(b.checker->answered(), 4);
+    QTRY_VERIFY(b.panelChecked());
+    QVERIFY(!b.location(1)->font().strikeOut());
+    QCOMPARE(b.location(1)->toolTip(), QStringLiteral("Three\n/srv/three"));
+}
+
+// ---- Check all ----
+
+void TestFolderChecks::checkAllSaysWhenEveryFolderIsThere()
+{
+    Cabinets b;
+    b.checker->shut();
+    QString title, whileChecking, done;
+    QStringList rows{"not looked at"};
+    bool canAct = true;
+    b.checkAll([&](CheckAllWindow& window) {
+        title = window.windowTitle();
+        whileChecking = stateOf(window);
+        b.checker->open();
+        QTRY_VERIFY(!window.checks()->running());
+        done = stateOf(window);
+        rows = rowsOf(window.findChild<QTreeWidget*>("lstFolderLocations"));
+        canAct = window.findChild<QPushButton*>("cmdPointElsewhere")->isEnabled() ||
+                 window.findChild<QPushButton*>("cmdRemove")->isEnabled();
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    });
+    QCOMPARE(title, QStringLiteral(" Check All Folder-Locations"));
+    QCOMPARE(whileChecking, QStringLiteral("Checking…"));
+    QCOMPARE(done, QStringLiteral("Every folder-location's folder is there."));
+    QCOMPARE(rows, QStringList());
+    QVERIFY(!canAct);
+}
+
+void TestFolderChecks::checkAllListsWhatIsGoneOrNotReachable()
+{
+    Cabinets b;
+    b.checker->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
+    b.checker->set(QStringLiteral("/media/ann/STICK/pics"),
+                   FolderOutcome::unmounted(QStringLiteral("/media/ann/STICK")));
+    b.checker->set(QStringLiteral("/net/team/docs"), FolderOutcome::noAnswer());
+    QString state;
+    QStringList rows;
+    b.checkAll([&](CheckAllWindow& window) {
+        QTRY_VERIFY(!window.checks()->running());
+        state = stateOf(window);
+        rows = rowsOf(window.findChild<QTreeWidget*>("lstFolderLocations"));
+        window.reject();
+    });
+    QCOMPARE(state, QStringLiteral("3 folder-locations' folders are gone or not reachable:"));
+    QCOMPARE(rows, (QStringList{"Cabinet1: Cab1|Shelf 1: S1|T5|/srv/t5|" + kGone,
+                                "Cabinet2: Cab2|Shelf 2: Photos|Stick|/media/ann/STICK/pics|Not reachable: nothing is "
+                                "mounted at /media/ann/STICK.",
+                                "Cabinet3: Cab3|Shelf 16: Shares|Team|/net/team/docs|" + kNoAnswer}));
+}
+
+void TestFolderChecks::checkAllChangesExactlyOneSlot_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("point elsewhere") << "cmdPointElsewhere";
+    QTest::newRow("remove") << "cmdRemove";
+}
+
+void TestFolderChecks::checkAllChangesExactlyOneSlot()
+{
+    QFETCH(QString, button);
+    Cabinets b;
+    QTemporaryDir dir;
+    const QString newHome = QDir(dir.path()).canonicalPath() + QStringLiteral("/New Home");
+    QVERIFY(QDir().mkdir(newHome));
+    b.rig.put("Startup", "DefaultLocation", newHome);
+    b.rig.put("Startup", "Signature", "SettingsSaved");
+    b.checker->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
+    b.checker->set(QStringLiteral("/srv/t12"), FolderOutcome::gone());
+    const QString before = b.rig.contents();
+
+    const bool pointing = button == QLatin1String("cmdPointElsewhere");
+    QStringList rowsBefore, rowsAfter;
+    QString panelTitleAfterAction;
+    b.checkAll([&](CheckAllWindow& window) {
+        auto* list = window.findChild<QTreeWidget*>("lstFolderLocations");
+        QTRY_VERIFY(!window.checks()->running());
+        rowsBefore = rowsOf(list);
+        list->setCurrentItem(list->topLevelItem(1));
+        if (pointing) {
+            b.rig.dialogs.onWindow([](QDialog& picker) {
+                picker.show();
+                QTest::mouseClick(picker.findChild<QPushButton*>("cmdRegisterFolderPath"), Qt::LeftButton);
+                return picker.result();
+            });
+        }
+        QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+        // The main window behind is shown anew at once.
+        panelTitleAfterAction = b.location(12)->text();
+        QTRY_VERIFY(!window.checks()->running());
+        rowsAfter = rowsOf(list);
+        window.reject();
+    });
+    QCOMPARE(rowsBefore, (QStringList{"Cabinet1: Cab1|Shelf 1: S1|T5|/srv/t5|" + kGone,
+                                      "Cabinet1: Cab1|Shelf 1: S1|T12|/srv/t12|" + kGone}));
+    QCOMPARE(rowsAfter, QStringList{rowsBefore.first()});
+    QCOMPARE(b.rig.dialogs.boxes, QList<ScriptedDialogs::Box>());
+    const QString newTitle = pointing ? QStringLiteral("New Home") : QStringLiteral("...");
+    const QString newPath = pointing ? newHome : QString();
+    QCOMPARE(panelTitleAfterAction, newTitle);
+    QCOMPARE(difference(before, b.rig.contents()),
+             (QStringList{"- Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Path=/srv/t12",
+                          "- Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Title=T12",
+                          "+ Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Path=" + newPath,
+                          "+ Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Title=" + newTitle}));
+}
+
+QTEST_MAIN(TestFolderChecks)
+#include "tst_folderchecks.moc"
