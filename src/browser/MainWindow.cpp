@@ -2,6 +2,7 @@
 #include "browser/MainWindow.h"
 
 #include "access/GuardedActions.h"
+#include "browser/BookmarkExchange.h"
 #include "browser/CabinetSelector.h"
 #include "browser/CheckAllWindow.h"
 #include "browser/Deleting.h"
@@ -267,6 +268,15 @@ void MainWindow::buildMenus()
     connect(m_renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
     connect(m_deleteShelf, &QAction::triggered, this,
             [this] { refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf)); });
+    m_shelfMenu->addSeparator()->setObjectName(QStringLiteral("mnuSepBookmarks"));
+    QAction* importBookmarks =
+        addItem(m_shelfMenu, "mnuImportBookmarks", QStringLiteral("&Import Desktop Bookmarks..."));
+    QAction* exportBookmarks =
+        addItem(m_shelfMenu, "mnuExportBookmarks", QStringLiteral("&Export to Desktop Bookmarks..."));
+    connect(importBookmarks, &QAction::triggered, this,
+            [this] { refresh(BookmarkExchange(m_services, this).importBookmarks()); });
+    connect(exportBookmarks, &QAction::triggered, this,
+            [this] { BookmarkExchange(m_services, this).exportBookmarks(); });
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));

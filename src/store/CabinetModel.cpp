@@ -124,6 +124,17 @@ bool CabinetModel::storeLocation(int c, int s, int l, const QString& title, cons
     return change({{Layout::locationTitle(c, s, l), title}, {Layout::locationPath(c, s, l), path}});
 }
 
+bool CabinetModel::storeLocations(int c, int s, const QList<NewLocation>& locations)
+{
+    SettingsStore::Transaction transaction(m_store);
+    for (const NewLocation& l : locations) {
+        m_store.save(Layout::locationTitle(c, s, l.location), l.title);
+        m_store.save(Layout::locationPath(c, s, l.location), l.path);
+    }
+    m_store.markSettingsSaved();
+    return transaction.commit();
+}
+
 bool CabinetModel::saveDefaultCabinet(int c)
 {
     return change({{Layout::defaultCabinet(), QString::number(c)}});

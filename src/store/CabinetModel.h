@@ -79,6 +79,13 @@ public:
     bool renameShelf(int c, int s, const QString& name);
     bool retitleLocation(int c, int s, int l, const QString& title);
     bool storeLocation(int c, int s, int l, const QString& title, const QString& path);
+    // Several folder-locations of one shelf at once, each a title and a path for folder-location l.
+    struct NewLocation {
+        int location = 1;
+        QString title;
+        QString path;
+    };
+    bool storeLocations(int c, int s, const QList<NewLocation>& locations);
     bool saveDefaultCabinet(int c);
     // The folder the folder picker opens at.
     bool saveStartFolder(const QString& folder);

@@ -198,12 +198,17 @@ void TestMainWindow::menus_data()
                                          "mnuExit=E&xit (Alt+F4)"};
     QTest::newRow("Cabinet") << "mnuCabinet"
                              << "&Cabinet"
-                             << QStringList{"mnuSetDefaultCabinet=Set As &Default", "mnuRenameCabinet=&Rename...",
-                                            "mnuDeleteCabinet=Delete...", "mnuSepFind=-",
+                             << QStringList{"mnuSetDefaultCabinet=Set As &Default",
+                                            "mnuRenameCabinet=&Rename...",
+                                            "mnuDeleteCabinet=Delete...",
+                                            "mnuSepFind=-",
                                             "mnuFindLocation=&Find Folder-Location...",
                                             "mnuCheckAllFolderLocations=&Check All Folder-Locations..."};
     QTest::newRow("Shelf") << "mnuShelves"
-                           << "&Shelf" << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete..."};
+                           << "&Shelf"
+                           << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete...", "mnuSepBookmarks=-",
+                                          "mnuImportBookmarks=&Import Desktop Bookmarks...",
+                                          "mnuExportBookmarks=&Export to Desktop Bookmarks..."};
     QTest::newRow("Folder-Location") << "mnuContext"
                                      << "Folder-&Location"
                                      << QStringList{"mnuNewLocation=&New Folder-Location (Shortcut)...",
