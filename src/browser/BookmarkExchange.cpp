@@ -2,6 +2,7 @@
 #include "browser/BookmarkExchange.h"
 
 #include "browser/BookmarksWindow.h"
+#include "browser/FolderChecks.h"
 #include "browser/Renaming.h"
 #include "store/CabinetModel.h"
 #include "store/DesktopBookmarks.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 using DesktopBookmarks::Bookmark;
 
@@ -63,13 +63,18 @@ Refresh BookmarkExchange::importBookmarks()
             continue;
         }
         for (const Bookmark& bookmark : reading.bookmarks) {
-            // Each folder once, and only folders: a bookmarked file or a folder that is gone is no shortcut.
-            if (onShelf.contains(bookmark.path) || !QFileInfo(bookmark.path).isDir())
+            if (onShelf.contains(bookmark.path))
                 continue;
             onShelf.insert(bookmark.path);
             found.append(bookmark);
         }
     }
+    // Only folders that are there: a bookmarked file or a folder that is gone is no shortcut.
+    QStringList candidates;
+    for (const Bookmark& bookmark : found)
+        candidates << bookmark.path;
+    const QSet<QString> there = FolderChecks::foldersThere(m_checker, candidates);
+    found.removeIf([&there](const Bookmark& bookmark) { return !there.contains(bookmark.path); });
     if (!unread.isEmpty())
         m_services.dialogs.message(
             QStringLiteral("These bookmark files could not be read; they were left as they are:") + kCrLf + kCrLf +
@@ -120,10 +125,14 @@ void BookmarkExchange::exportBookmarks()
 {
     const int s = m_services.selection.activeShelf;
     const CabinetSnapshot shelf = CabinetModel(m_services.store).read(m_services.selection.activeCabinet, s);
+    QStringList paths;
+    for (int l = 1; l <= CabinetSnapshot::kLocations; ++l)
+        paths << shelf.path(l);
+    const QSet<QString> there = FolderChecks::foldersThere(m_checker, paths);
     QList<Bookmark> folders;
     for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
         const QString path = shelf.path(l);
-        if (path.isEmpty() || !QFileInfo(path).isDir())
+        if (path.isEmpty() || !there.contains(path))
             continue;
         const QString title = shelf.title(l);
         folders.append({path, title == Layout::kPlaceholder ? QString() : title});

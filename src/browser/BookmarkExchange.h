@@ -4,13 +4,19 @@
 #include "browser/Refresh.h"
 #include "ui/Services.h"
 
+#include <memory>
+
+class FolderChecker;
 class QWidget;
 
 // Brings the desktop's bookmarked folders onto the active shelf, and the shelf's folders into the
 // desktop's bookmarks. The caller refreshes the window as told.
 class BookmarkExchange {
 public:
-    BookmarkExchange(const Services& services, QWidget* parent) : m_services(services), m_parent(parent) {}
+    BookmarkExchange(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* parent)
+        : m_services(services), m_checker(std::move(checker)), m_parent(parent)
+    {
+    }
 
     // Fills the active shelf's empty folder-locations, in order, with the bookmarked folders the user
     // checks; those that do not fit are named.
@@ -20,5 +26,6 @@ public:
 
 private:
     Services m_services;
+    std::shared_ptr<const FolderChecker> m_checker;
     QWidget* m_parent;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/FolderChecks.h"
 
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
@@ -93,4 +94,26 @@ void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
         m_giveUpTimer->stop();
         Q_EMIT finished();
     }
+}
+
+QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths)
+{
+    QSet<QString> there;
+    FolderChecks checks(checker, nullptr);
+    QEventLoop loop;
+    QObject::connect(&checks, &FolderChecks::checked, &loop,
+                     [&there, &paths](int number, const FolderOutcome& outcome) {
+                         if (outcome.kind == FolderOutcome::Kind::There)
+                             there.insert(paths[number]);
+                     });
+    QObject::connect(&checks, &FolderChecks::finished, &loop, &QEventLoop::quit);
+    QList<std::pair<int, QString>> round;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!paths[i].isEmpty())
+            round.append({static_cast<int>(i), paths[i]});
+    }
+    checks.start(round);
+    if (checks.running())
+        loop.exec();
+    return there;
 }

@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -23,6 +25,10 @@ public:
 
     FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent);
     ~FolderChecks() override;
+
+    // Which of the paths are folders that are there, asked as a round of its own while the windows go
+    // on being drawn; an empty path, or one whose check gives no answer in time, is not there.
+    static QSet<QString> foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths);
 
     void setChecker(std::shared_ptr<const FolderChecker> checker);
     // Starts a new round of (number, path) pairs; the numbers come back with the outcomes.

@@ -274,9 +274,9 @@ void MainWindow::buildMenus()
     QAction* exportBookmarks =
         addItem(m_shelfMenu, "mnuExportBookmarks", QStringLiteral("&Export to Desktop Bookmarks..."));
     connect(importBookmarks, &QAction::triggered, this,
-            [this] { refresh(BookmarkExchange(m_services, this).importBookmarks()); });
+            [this] { refresh(BookmarkExchange(m_services, m_folderChecker, this).importBookmarks()); });
     connect(exportBookmarks, &QAction::triggered, this,
-            [this] { BookmarkExchange(m_services, this).exportBookmarks(); });
+            [this] { BookmarkExchange(m_services, m_folderChecker, this).exportBookmarks(); });
 
     // Only ever shown as the pop-up menu of a folder-location.
     m_locationMenu = addMenu(this, "mnuContext", QStringLiteral("Folder-&Location"));

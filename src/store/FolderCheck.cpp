@@ -129,13 +129,21 @@ FolderOutcome FolderCheck::decide(const QString& resolvedPath, const QString& de
 
 FolderOutcome FolderCheck::check(const QString& path) const
 {
+    // No path names no folder.
+    if (path.isEmpty())
+        return FolderOutcome::gone();
     const QFileInfo folder(path);
     if (folder.isDir())
         return FolderOutcome::there();
     QString ancestor = QDir::cleanPath(folder.absoluteFilePath());
     const QString cleaned = ancestor;
-    while (ancestor != QLatin1String("/") && !QFileInfo(ancestor).isDir())
-        ancestor = QFileInfo(ancestor).path();
+    // Up to the first folder that is there; a path that stops getting shorter has none left.
+    while (ancestor != QLatin1String("/") && !QFileInfo(ancestor).isDir()) {
+        const QString parent = QFileInfo(ancestor).path();
+        if (parent == ancestor)
+            break;
+        ancestor = parent;
+    }
     // Links resolved, so that the path is judged where it really leads.
     QString resolvedAncestor = QFileInfo(ancestor).canonicalFilePath();
     if (resolvedAncestor.isEmpty())

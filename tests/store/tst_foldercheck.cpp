@@ -51,6 +51,8 @@ void TestFolderCheck::realFolders()
     QCOMPARE(check.check(QStringLiteral("/mnt/absent/x")), FolderOutcome::unmounted(QStringLiteral("/mnt/absent")));
     // The path is judged as written, extra separators and dots aside.
     QCOMPARE(check.check(QStringLiteral("/mnt//absent/./x/")), FolderOutcome::unmounted(QStringLiteral("/mnt/absent")));
+    // An empty slot's path names no folder, and is answered at once (it once went round for ever).
+    QCOMPARE(check.check(QString()), FolderOutcome::gone());
 }
 
 void TestFolderCheck::decidedFromTheMounts_data()
