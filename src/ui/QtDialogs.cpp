@@ -68,8 +68,7 @@ int QtDialogs::exec(QDialog& dialog)
     return dialog.exec();
 }
 
-QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& fileName,
-                            const QString& filter)
+QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& fileName, const QString& filter)
 {
     QFileDialog dialog(parentWindow(), title, folder, filter);
     dialog.setObjectName(QStringLiteral("fileDialog"));
