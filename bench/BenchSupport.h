@@ -37,6 +37,7 @@ public:
     }
     QString input(const QString&, const QString&, const QString&) override { return typed; }
     int exec(QDialog&) override { return 0; }
+    QString openFile(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
     QString typed;
 };
 

@@ -15,6 +15,7 @@
 #include "browser/ShelfColumn.h"
 #include "picker/FolderPicker.h"
 #include "prefs/BackupCommands.h"
+#include "prefs/Restoring.h"
 #include "prefs/SettingsWindow.h"
 #include "store/CabinetModel.h"
 #include "store/FolderCheck.h"
@@ -291,6 +292,11 @@ void MainWindow::buildMenus()
 
     QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
     QAction* backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
+    QAction* restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
+    connect(restore, &QAction::triggered, this, [this] {
+        if (Restoring(m_services, this).restoreFromBackup())
+            refresh(Refresh::WindowFromShelf1);
+    });
     QAction* openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
     QAction* setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
     connect(backupNow, &QAction::triggered, this, [this] { BackupCommands(m_services, this).backupNow(); });

@@ -282,6 +282,19 @@ bool SettingsStore::deleteAll()
     return deleted;
 }
 
+bool SettingsStore::copyAside(const QString& copyPath)
+{
+    if (!m_database || !m_database->exists()) {
+        fail(tr("Orvanta's data file is closed."));
+        return false;
+    }
+    if (!m_database->copyTo(copyPath)) {
+        fail(m_database->error());
+        return false;
+    }
+    return true;
+}
+
 bool SettingsStore::markSettingsSaved()
 {
     return save(Layout::signature(), Layout::kSignatureValue);

@@ -59,6 +59,10 @@ public:
     // renames it with ".imported" added. Failed leaves the file as it was; lastError() says why.
     Import importEarlierSettings(const QString& iniPath);
 
+    // Keeps a copy of the store as it is now in the given new file, its owner's alone and on the disk.
+    // False, with lastError() saying why, when it could not.
+    bool copyAside(const QString& copyPath);
+
     QString getSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     bool saveSetting(const QString& section, const QString& key, const QString& value);
     // Removes one section with its keys.

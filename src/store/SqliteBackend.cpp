@@ -801,6 +801,23 @@ void SqliteBackend::eraseOverwritten()
         execute("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
+bool SqliteBackend::copyTo(const QString& copyPath)
+{
+    if (!m_db || !sqlite3_get_autocommit(m_db))
+        return failed(tr("The file is not open"));
+    // Committed changes may still sit in the log: they go into the file first, and the log is left
+    // empty, so that the file alone is the whole store.
+    const QString wal = m_path + QStringLiteral("-wal");
+    if (!execute("PRAGMA wal_checkpoint(TRUNCATE)") || QFileInfo(wal).size() > 0)
+        return failed(tr("The log could not be written into the file"));
+    if (!copySynced(m_path, copyPath)) {
+        m_error = tr("Orvanta could not copy its data file\n%1\nto\n%2").arg(native(m_path), native(copyPath));
+        return false;
+    }
+    syncFolder(QFileInfo(copyPath).absolutePath());
+    return true;
+}
+
 void SqliteBackend::rollback()
 {
     if (m_db && !sqlite3_get_autocommit(m_db))

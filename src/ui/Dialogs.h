@@ -21,4 +21,8 @@ public:
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;
     // Shows the window modally and returns when it has closed.
     virtual int exec(QDialog& dialog) = 0;
+    // Lets the user choose an existing file, starting in folder with fileName selected; the chosen
+    // file's path, or the empty text when the user cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& fileName,
+                             const QString& filter) = 0;
 };

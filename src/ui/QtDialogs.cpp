@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -64,4 +66,17 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 int QtDialogs::exec(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& fileName, const QString& filter)
+{
+    QFileDialog dialog(parentWindow(), title, folder, filter);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Selected, so that Enter takes it.
+    dialog.selectFile(QDir(folder).filePath(fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }

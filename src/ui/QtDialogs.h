@@ -11,6 +11,8 @@ public:
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
     int exec(QDialog& dialog) override;
+    QString openFile(const QString& title, const QString& folder, const QString& fileName,
+                     const QString& filter) override;
 
 private:
     static QWidget* parentWindow();

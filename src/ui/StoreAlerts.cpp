@@ -50,7 +50,9 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
         if (store.someValuesUnread())
             kept += QLatin1Char(' ') + tr("Some values could not be read at all.");
         dialogs.message(tr("Orvanta's data file\n%1\nis damaged. %2\n\n"
-                           "A copy of it as it was has been kept as\n%3\n\n%4")
+                           "A copy of it as it was has been kept as\n%3\n\n%4\n\n"
+                           "To bring back what was lost from a backup, register an access code, then choose "
+                           "Settings \u25b8 Restore from Backup....")
                             .arg(file, store.damage(), QDir::toNativeSeparators(store.damagedCopyPath()), kept),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         return true;

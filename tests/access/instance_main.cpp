@@ -50,6 +50,11 @@ public:
         say(QStringLiteral("window"));
         return 0;
     }
+    QString openFile(const QString& title, const QString&, const QString&, const QString&) override
+    {
+        say(QStringLiteral("file|") + title);
+        return QString();
+    }
 };
 
 // Runs the event loop until the test closes our input.

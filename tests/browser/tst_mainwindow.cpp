@@ -217,6 +217,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("Settings") << "mnuSettings"
                               << "S&ettings"
                               << QStringList{"mnuBackupNow=Backup &Now...",
+                                             "mnuRestoreBackup=&Restore from Backup...",
                                              "mnuOpenBackupFolder=&Open Backup Folder",
                                              "mnuSetBackupLocation=Set Backup &Location...",
                                              "mnuConfirmBackupOnExit=&Confirm Backup on Exit",

@@ -57,6 +57,12 @@ ScriptedDialogs& ScriptedDialogs::typeFromPrompt(PromptReply reply)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::chooseFile(const QString& path)
+{
+    m_script.emplace_back(ChosenFile{path});
+    return *this;
+}
+
 Dialogs::Answer ScriptedDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
     boxes.append({text, title, buttons, icon});
@@ -98,9 +104,23 @@ int ScriptedDialogs::exec(QDialog& dialog)
     return script(dialog);
 }
 
+QString ScriptedDialogs::openFile(const QString& title, const QString& folder, const QString& fileName,
+                                  const QString& filter)
+{
+    fileRequests.append({title, folder, fileName, filter});
+    if (m_script.empty() || !std::holds_alternative<ChosenFile>(m_script.front())) {
+        unexpected(QStringLiteral("file dialog \"%1\"").arg(title));
+        return QString();
+    }
+    const QString path = std::get<ChosenFile>(m_script.front()).path;
+    m_script.pop_front();
+    return path;
+}
+
 void ScriptedDialogs::clear()
 {
     m_script.clear();
+    fileRequests.clear();
     boxes.clear();
     prompts.clear();
     windows.clear();
@@ -117,4 +137,10 @@ char* toString(const ScriptedDialogs::Prompt& prompt)
 {
     return QTest::toString(QStringLiteral("Prompt{title \"%1\", prompt \"%2\", default \"%3\"}")
                                .arg(prompt.title, prompt.prompt, prompt.defaultText));
+}
+
+char* toString(const ScriptedDialogs::FileRequest& request)
+{
+    return QTest::toString(QStringLiteral("FileRequest{title \"%1\", folder \"%2\", file \"%3\", filter \"%4\"}")
+                               .arg(request.title, request.folder, request.fileName, request.filter));
 }

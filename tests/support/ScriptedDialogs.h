@@ -21,6 +21,13 @@ public:
         Icon icon = Icon::Information;
         bool operator==(const Box&) const = default;
     };
+    struct FileRequest {
+        QString title;
+        QString folder;
+        QString fileName;
+        QString filter;
+        bool operator==(const FileRequest&) const = default;
+    };
     struct Prompt {
         QString prompt;
         QString title;
@@ -36,10 +43,14 @@ public:
     ScriptedDialogs& type(const QString& text);
     ScriptedDialogs& onWindow(WindowScript script);
     ScriptedDialogs& typeFromPrompt(PromptReply reply);
+    // Answers the next file dialog with this path; the empty text cancels it.
+    ScriptedDialogs& chooseFile(const QString& path);
 
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
     int exec(QDialog& dialog) override;
+    QString openFile(const QString& title, const QString& folder, const QString& fileName,
+                     const QString& filter) override;
 
     // Everything scripted has been asked for.
     bool scriptDone() const { return m_script.empty(); }
@@ -48,11 +59,16 @@ public:
     QList<Box> boxes;
     QList<Prompt> prompts;
     QStringList windows; // objectNames of the modal windows shown
+    QList<FileRequest> fileRequests;
 
 private:
-    using Step = std::variant<Answer, QString, WindowScript, PromptReply>;
+    struct ChosenFile {
+        QString path;
+    };
+    using Step = std::variant<Answer, QString, WindowScript, PromptReply, ChosenFile>;
     std::deque<Step> m_script;
 };
 
 char* toString(const ScriptedDialogs::Box& box);
 char* toString(const ScriptedDialogs::Prompt& prompt);
+char* toString(const ScriptedDialogs::FileRequest& request);

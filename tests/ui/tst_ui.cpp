@@ -281,7 +281,10 @@ void TestUi::damagedStoreIsToldWithItsCopy()
                                 {"Orvanta's data file\n" + path +
                                      "\nis damaged. It is not a database.\n\nA copy of it "
                                      "as it was has been kept as\n" +
-                                     store.damagedCopyPath() + "\n\nOrvanta starts again with nothing stored.",
+                                     store.damagedCopyPath() +
+                                     "\n\nOrvanta starts again with nothing stored.\n\nTo bring back what was lost "
+                                     "from a backup, register an access code, then choose Settings \u25b8 Restore "
+                                     "from Backup....",
                                  "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation}}));
 }
 

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ui/Services.h"
+
+class QWidget;
+
+// Brings the cabinets, shelves and folder-locations back from a backup file, after the access code
+// has been typed again. The start-up section (access code, backup folder, preferences) stays this
+// machine's.
+class Restoring {
+public:
+    Restoring(const Services& services, QWidget* mainWindow) : m_services(services), m_mainWindow(mainWindow) {}
+
+    // True when the store now holds the backup's cabinets: the main window shows them anew.
+    bool restoreFromBackup();
+
+private:
+    Services m_services;
+    QWidget* m_mainWindow;
+};

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/StoreValues.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class SettingsStore;
+
+// Reads a backup back: the program's own export (UTF-16LE with a byte-order mark), a registry editor's
+// export of the same key in UTF-16, or its older 8-bit "REGEDIT4" form. The file is read whole and
+// checked before anything is taken from it.
+namespace BackupReader {
+
+// Larger files, or more values, are not a backup of this program.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+constexpr int kMaxValues = 100000;
+
+struct Backup {
+    // The values of the program's sections and keys, in the order of the file; a key given twice
+    // keeps its last value.
+    QList<StoredValue> values;
+    // Values under other keys, of other types, or named nowhere in the store's layout: not taken.
+    int leftOut = 0;
+    QDateTime written;
+};
+
+struct Reading {
+    std::optional<Backup> backup;
+    // Why the file is refused, for the user, and the first line at fault (0: the file as a whole).
+    QString error;
+    int line = 0;
+};
+
+Reading read(const QString& filePath);
+Reading parse(const QByteArray& bytes);
+
+// The sections a restore replaces: cabinet names, shelves, folder-locations and cabinet settings.
+// The start-up section stays the machine's own.
+bool isCabinetSection(const QString& section);
+
+// What the backup holds, as the user counts it.
+struct Contents {
+    int cabinets = 0;  // cabinets with a name, a named shelf or a stored folder
+    int shelves = 0;   // named shelves
+    int locations = 0; // folder-locations holding a folder
+    int found = 0;     // of those folders, how many exist here
+};
+Contents contents(const QList<StoredValue>& values);
+
+// When most of the backup's folders are missing here and share a home folder that is not this
+// user's: that home folder; otherwise empty.
+QString foreignHome(const QList<StoredValue>& values, const QString& home);
+// The values with every folder under from moved under to.
+QList<StoredValue> movedHome(QList<StoredValue> values, const QString& from, const QString& to);
+
+// Replaces every cabinet section by the backup's, in one transaction; the start-up section is left as
+// it is. The error, for the user, when nothing was changed.
+std::optional<QString> replaceCabinets(SettingsStore& store, const QList<StoredValue>& values);
+
+} // namespace BackupReader

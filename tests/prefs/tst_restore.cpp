@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestRig.h"
+
+#include "access/AccessGate.h"
+#include "browser/MainWindow.h"
+#include "store/AccessCode.h"
+#include "store/BackupExport.h"
+#include "store/Layout.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Answer = Dialogs::Answer;
+using Box = ScriptedDialogs::Box;
+using Buttons = Dialogs::Buttons;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTitle = QStringLiteral(" Restore Personal Information Backup.");
+const QString kCode = QStringLiteral("Secret123");
+
+// The loaded main window over a store with a registered code and backup folder.
+struct Desk {
+    Desk()
+    {
+        backupFolder = rig.dir.filePath("backup");
+        QDir().mkpath(backupFolder);
+        AccessCode::storeHash(*rig.store, kCode);
+        rig.store->save(Layout::backupPath(), backupFolder);
+    }
+    void open()
+    {
+        form = std::make_unique<MainWindow>(rig.services());
+        form->load();
+        form->show();
+    }
+    QString backupFile() const { return backupFolder + "/" + BackupExport::kFileName; }
+    void atGate(bool rightCode)
+    {
+        rig.dialogs.onWindow([rightCode](QDialog& dialog) {
+            auto* code = dialog.findChild<QLineEdit*>("txtAccessCode");
+            if (!rightCode) {
+                QTest::keyClick(code, Qt::Key_Escape);
+                return 0;
+            }
+            QTest::keyClicks(code, kCode);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("cmdAccessCode"), Qt::LeftButton);
+            return 0;
+        });
+    }
+    // The restore up to its preview, answered Yes.
+    void restoreFrom(const QString& file)
+    {
+        atGate(true);
+        rig.dialogs.chooseFile(file).answer(Answer::Yes);
+    }
+    void trigger() { form->findChild<QAction*>("mnuRestoreBackup")->trigger(); }
+    // The store's cabinet sections, one line a value.
+    QString cabinets() const
+    {
+        QStringList lines = rig.contents().split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("Startup/"); });
+        return lines.join('\n');
+    }
+    QStringList copiesAside() const
+    {
+        return QDir(rig.dir.path()).entryList({QFileInfo(rig.storePath).fileName() + ".before-restore-*"});
+    }
+
+    TestRig rig;
+    QString backupFolder;
+    std::unique_ptr<MainWindow> form;
+};
+
+} // namespace
+
+class TestRestore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripGivesBackEveryValue_data();
+    void roundTripGivesBackEveryValue();
+    void refusedRecheckOrCancelChangesNothing();
+    void refusedFileChangesNothing();
+    void homeFolderIsOfferedInPlaceOfAnother_data();
+    void homeFolderIsOfferedInPlaceOfAnother();
+    void failedWriteLeavesTheStoreAsItWas();
+};
+
+void TestRestore::roundTripGivesBackEveryValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "Work"
+                           << "/srv/work";
+    QTest::newRow("CR LF") << "two\r\nlines"
+                           << "/srv/a\r\nb";
+    QTest::newRow("quotes") << "say \"hi\""
+                            << "/srv/\"q\"";
+    QTest::newRow("backslashes") << "C:\\x0d\\"
+                                 << "/srv/back\\\\slash\\";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Ünïcödé 😀") << QString::fromUtf8("/srv/漢字/é");
+}
+
+void TestRestore::roundTripGivesBackEveryValue()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    Desk desk;
+    SettingsStore& store = *desk.rig.store;
+    store.save(Layout::cabinetName(0), name);
+    store.save(Layout::shelfName(0, 3), name);
+    store.save(Layout::locationTitle(0, 3, 5), name);
+    store.save(Layout::locationPath(0, 3, 5), path);
+    store.save(Layout::locationPath(2, 16, 16), desk.backupFolder);
+    store.save(Layout::defaultCabinet(), "2");
+    QCOMPARE(BackupExport::exportSettings(store, desk.backupFile()), std::nullopt);
+    {
+        QFile file(desk.backupFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 9), QTime(14, 5)), QFileDevice::FileModificationTime));
+    }
+    const QString saved = desk.cabinets();
+
+    // Delete All, then a new code and another backup folder on this machine.
+    QVERIFY(store.deleteAll());
+    const QString otherFolder = desk.rig.dir.filePath("elsewhere");
+    AccessCode::storeHash(store, kCode);
+    store.save(Layout::backupPath(), otherFolder);
+    const QString hash = store.read(Layout::authorizedUserId());
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+
+    QCOMPARE(desk.cabinets(), saved);
+    QCOMPARE(desk.rig.onDisk("Startup", "AuthorizedUserID"), hash);
+    QCOMPARE(desk.rig.onDisk("Startup", "BackupPath"), otherFolder);
+    QVERIFY(AccessCode::verifyHash(desk.rig.onDisk("Startup", "AuthorizedUserID"), kCode));
+    QCOMPARE(desk.rig.dialogs.windows, QStringList{"frmAccess"});
+    QCOMPARE(desk.rig.dialogs.fileRequests, QList<ScriptedDialogs::FileRequest>(
+                                                {{kTitle, otherFolder, "Quelms1_0Bkp.reg", "Registry files (*.reg)"}}));
+    const QStringList copies = desk.copiesAside();
+    QCOMPARE(copies.size(), 1);
+    const QString copy = desk.rig.dir.filePath(copies.first());
+    QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    {
+        // The copy is the store as it was just before: the code and folder, no cabinets.
+        SettingsStore kept(copy);
+        QCOMPARE(kept.read(Layout::backupPath()), otherFolder);
+        QCOMPARE(kept.stored(Layout::locationPath(0, 3, 5)), std::nullopt);
+    }
+    const QString holds = "It holds 2 cabinets, 1 shelf and 2 folder-locations; 1 of those folders exist on this "
+                          "machine.";
+    QCOMPARE(desk.rig.dialogs.boxes,
+             (QList<Box>{{"Restore the backup of 2024-03-09 14:05?" + kCrLf + kCrLf + holds + kCrLf + kCrLf +
+                              "The cabinets, shelves and folder-locations stored now will be replaced. Your access "
+                              "code, backup folder and preferences stay as they are.",
+                          kTitle, Buttons::YesNo, Icon::Question},
+                         {"The backup of 2024-03-09 14:05 has been restored: 2 cabinets, 1 shelf and 2 "
+                          "folder-locations." +
+                              kCrLf + kCrLf + "The data as it was before has been kept as" + kCrLf + copy,
+                          kTitle, Buttons::Ok, Icon::Information}}));
+    // The window shows what was restored.
+    QCOMPARE(desk.form->findChild<QLabel*>("lblShelf3")->text().isEmpty(), name.isEmpty());
+}
+
+void TestRestore::refusedRecheckOrCancelChangesNothing()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
+    const QString before = desk.rig.contents();
+    desk.open();
+    desk.atGate(false);
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>({{"Access Denied", kTitle, Buttons::Ok, Icon::Critical}}));
+    QVERIFY(desk.rig.dialogs.fileRequests.isEmpty());
+
+    desk.rig.dialogs.clear();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(QString());
+    desk.trigger();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(desk.backupFile()).answer(Answer::No);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.contents(), before);
+    QVERIFY(desk.copiesAside().isEmpty());
+}
+
+void TestRestore::refusedFileChangesNothing()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    const QString before = desk.rig.contents();
+    QVERIFY(StoreRig::writeFile(desk.backupFile(), "Shopping list\nmilk\n\n"));
+    desk.open();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(desk.backupFile()).answer(Answer::Ok);
+    desk.trigger();
+    QCOMPARE(desk.rig.dialogs.boxes,
+             QList<Box>({{"Orvanta cannot restore from" + kCrLf + desk.backupFile() + kCrLf + kCrLf +
+                              "Line 1: It is not a registry export: its first line is not \"REGEDIT4\"." + kCrLf +
+                              kCrLf + "Nothing was changed.",
+                          kTitle, Buttons::Ok, Icon::Critical}}));
+    QCOMPARE(desk.rig.contents(), before);
+    QVERIFY(desk.copiesAside().isEmpty());
+}
+
+void TestRestore::homeFolderIsOfferedInPlaceOfAnother_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestRestore::homeFolderIsOfferedInPlaceOfAnother()
+{
+    QFETCH(bool, accept);
+    Desk desk;
+    const QString alice = desk.rig.dir.filePath("alice");
+    const QString bob = desk.rig.dir.filePath("bob");
+    QVERIFY(QDir().mkpath(bob + "/Docs") && QDir().mkpath(bob + "/Music"));
+    SettingsStore& store = *desk.rig.store;
+    store.save(Layout::locationPath(0, 1, 1), alice + "/Docs");
+    store.save(Layout::locationPath(0, 1, 2), alice + "/Music");
+    store.save(Layout::locationPath(0, 1, 3), alice + "/Gone");
+    QCOMPARE(BackupExport::exportSettings(store, desk.backupFile()), std::nullopt);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", bob.toLocal8Bit());
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(accept ? Answer::Yes : Answer::No).answer(Answer::Ok);
+    desk.trigger();
+    qputenv("HOME", home);
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes.value(1),
+             (Box{"Most of the backup's folders do not exist on this machine. Their paths begin with " + alice +
+                      ", and your home folder is " + bob + "." + kCrLf + kCrLf + "Put " + bob + " in place of " +
+                      alice + "? 2 of the 3 folders would then be found.",
+                  kTitle, Buttons::YesNo, Icon::Question}));
+    const QString owner = accept ? bob : alice;
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path"), owner + "/Docs");
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location3Path"), owner + "/Gone");
+}
+
+void TestRestore::failedWriteLeavesTheStoreAsItWas()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
+    const QString before = desk.rig.contents();
+    // The first removal of the restore's transaction fails.
+    desk.rig.failWriteNumber(1);
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes.last().title, QStringLiteral("Orvanta"));
+    QVERIFY(desk.rig.dialogs.boxes.last().text.contains(FailingBackend::kError));
+    QCOMPARE(desk.rig.contents(), before);
+    QCOMPARE(desk.copiesAside().size(), 1);
+}
+
+QTEST_MAIN(TestRestore)
+#include "tst_restore.moc"

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StoreRig.h"
+
+#include "store/BackupExport.h"
+#include "store/BackupReader.h"
+#include "store/Layout.h"
+
+#include <QDir>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+const QString kHead = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n\r\n");
+const QString kShelves =
+    QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\Cabinet0Shelves]\r\n");
+
+QByteArray utf16File(const QString& text)
+{
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return utf16.encode(text);
+}
+
+QByteArray exported(const SettingsStore& store)
+{
+    return utf16File(BackupExport::text(store).text);
+}
+
+} // namespace
+
+class TestBackupReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exportReadsBackExactly_data();
+    void exportReadsBackExactly();
+    void refusedFiles_data();
+    void refusedFiles();
+    void registryEditorExports_data();
+    void registryEditorExports();
+    void foreignHome_data();
+    void foreignHome();
+    void replaceKeepsStartupAndDropsWhatTheBackupLacks();
+    void everyFailedWriteLeavesTheStoreAsItWas();
+};
+
+void TestBackupReader::exportReadsBackExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR LF") << QStringLiteral("two\r\nlines");
+    QTest::newRow("quotes") << QStringLiteral("say \"hi\"");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\Users\\\\x0d\\");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Ünïcödé 😀 漢字");
+    QTest::newRow("tab and NUL") << QStringLiteral("a\tb") + QChar(0);
+    QTest::newRow("long, over lines") << QStringLiteral("\n") + QStringLiteral("x").repeated(500);
+    QTest::newRow("empty") << QString();
+}
+
+void TestBackupReader::exportReadsBackExactly()
+{
+    QFETCH(QString, text);
+    StoreRig rig;
+    rig.store->save(Layout::cabinetName(2), text);
+    rig.store->save(Layout::shelfName(1, 16), text);
+    rig.store->save(Layout::locationTitle(0, 7, 16), text);
+    rig.store->save(Layout::locationPath(0, 7, 16), text);
+    rig.store->save(Layout::backupPath(), text);
+    const BackupReader::Reading reading = BackupReader::parse(exported(*rig.store));
+    QCOMPARE(reading.error, QString());
+    QVERIFY(reading.backup);
+    QCOMPARE(reading.backup->values, rig.store->readAll());
+    QCOMPARE(reading.backup->leftOut, 0);
+}
+
+void TestBackupReader::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("line");
+    const QString value = QStringLiteral("\"Shelf1Name\"=\"Work\"\r\n");
+    QTest::newRow("a text file") << QByteArray("Shopping list\nmilk\n\n")
+                                 << "It is not a registry export: its first line is not \"REGEDIT4\"." << 1;
+    QTest::newRow("UTF-16 without the header")
+        << utf16File(QStringLiteral("Shopping list\r\n\r\n"))
+        << "It is not a registry export: its first line is not \"Windows Registry Editor Version 5.00\"." << 1;
+    QTest::newRow("cut at a line's end") << utf16File(kHead + kShelves + value)
+                                         << "It ends without the blank line that closes an export: it was cut short."
+                                         << 7;
+    QTest::newRow("cut inside a character") << utf16File(kHead + kShelves + value + "\r\n").chopped(1)
+                                            << "It ends in the middle of a character: it was cut short." << 0;
+    QTest::newRow("cut inside a hex value") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,\\\r\n\r\n")
+                                            << "The value goes on past the end of its lines." << 6;
+    QTest::newRow("broken escape") << utf16File(kHead + kShelves + "\"Shelf1Name\"=\"a\\nb\"\r\n\r\n")
+                                   << "A backslash stands before a character it cannot escape." << 6;
+    QTest::newRow("unclosed quote") << utf16File(kHead + kShelves + value + "\"Shelf2Name\"=\"Home\r\n\r\n")
+                                    << "A quoted text has no closing double quote." << 7;
+    QTest::newRow("odd hex bytes") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,00\r\n\r\n")
+                                   << "The value's bytes are not whole UTF-16 characters." << 6;
+    QTest::newRow("unknown type") << utf16File(kHead + kShelves + "\"Shelf1Name\"=Work\r\n\r\n")
+                                  << "The value is neither a quoted text nor of a known type." << 6;
+    QTest::newRow("value before any key")
+        << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + value + "\r\n")
+        << "A value stands before any key." << 3;
+    QString many = kHead + kShelves;
+    for (int i = 0; i <= BackupReader::kMaxValues; ++i)
+        many += QStringLiteral("\"Other%1\"=\"x\"\r\n").arg(i);
+    QTest::newRow("too many values") << utf16File(many + "\r\n") << "It holds more than 100000 values."
+                                     << 6 + BackupReader::kMaxValues;
+}
+
+void TestBackupReader::refusedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(int, line);
+    const BackupReader::Reading reading = BackupReader::parse(bytes);
+    QVERIFY(!reading.backup);
+    QCOMPARE(reading.error, error);
+    QCOMPARE(reading.line, line);
+}
+
+void TestBackupReader::registryEditorExports_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<StoredValue>>("values");
+    QTest::addColumn<int>("leftOut");
+    const QString root = QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0");
+    // What a registry editor writes: its own key casing, a default value, other types, keys beside
+    // and below the program's sections, uppercase hex broken over indented lines.
+    const QString body = root + "]\r\n\r\n" + root + "\\CabinetNames]\r\n\"Cabinet1Name\"=\"Home\"\r\n@=\"\"\r\n\r\n" +
+                         "[hkey_current_user\\software\\vb and vba program settings\\orvanta1_0\\cabinet0shelves]\r\n" +
+                         "\"shelf2name\"=\"C:\\\\Work \\\"Q\\\"\"\r\n\"Count\"=dword:00000010\r\n" +
+                         "\"Shelf3Name\"=hex(1):41,00,0D,00,0A,00,\\\r\n  42,00,00,00\r\n\r\n" + root +
+                         "\\Cabinet0Shelves\\Deeper]\r\n\"Shelf4Name\"=\"no\"\r\n\r\n" + root +
+                         "\\Unknown]\r\n\"Shelf5Name\"=\"no\"\r\n\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n" +
+                         "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Shelf6Name\"=\"no\"\r\n\r\n";
+    const QList<StoredValue> values{{"CabinetNames", "Cabinet1Name", "Home"},
+                                    {"Cabinet0Shelves", "Shelf2Name", "C:\\Work \"Q\""},
+                                    {"Cabinet0Shelves", "Shelf3Name", "A\r\nB"}};
+    QTest::newRow("UTF-16") << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + body)
+                            << values << 6;
+    QString regedit4 = QStringLiteral("REGEDIT4\r\n\r\n") + body;
+    regedit4.replace(QStringLiteral("\"Home\""), QString::fromUtf8("\"Hôme\""));
+    QList<StoredValue> latin1 = values;
+    latin1[0].value = QString::fromUtf8("Hôme");
+    QTest::newRow("REGEDIT4, Latin-1") << regedit4.toLatin1() << latin1 << 6;
+    QTest::newRow("REGEDIT4, UTF-8, LF only")
+        << regedit4.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8() << latin1 << 6;
+}
+
+void TestBackupReader::registryEditorExports()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<StoredValue>, values);
+    QFETCH(int, leftOut);
+    const BackupReader::Reading reading = BackupReader::parse(bytes);
+    QCOMPARE(reading.error, QString());
+    QVERIFY(reading.backup);
+    QCOMPARE(reading.backup->values, values);
+    QCOMPARE(reading.backup->leftOut, leftOut);
+}
+
+void TestBackupReader::foreignHome_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("foreign");
+    // Folders under <dir>/bob exist; bob is this user.
+    QTest::newRow("all under alice") << QStringList{"alice/Docs", "alice/Music", "alice"} << "alice";
+    QTest::newRow("most under alice") << QStringList{"alice/Docs", "alice/Music", "/nowhere/x"} << "alice";
+    QTest::newRow("most exist") << QStringList{"alice/Docs", "bob/Docs", "bob/Music"} << "";
+    QTest::newRow("missing under this home") << QStringList{"bob/Gone", "bob/Lost"} << "";
+    QTest::newRow("spread over homes") << QStringList{"alice/Docs", "carol/Docs", "dave/Docs"} << "";
+    QTest::newRow("outside any home") << QStringList{"/nowhere/a", "/nowhere/b"} << "";
+}
+
+void TestBackupReader::foreignHome()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, foreign);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("bob/Docs") && QDir(dir.path()).mkpath("bob/Music"));
+    const QString home = dir.filePath("bob");
+    QList<StoredValue> values;
+    for (int l = 0; l < paths.size(); ++l) {
+        const QString path = paths[l].startsWith('/') ? paths[l] : dir.filePath(paths[l]);
+        const Setting setting = Layout::locationPath(1, 2, l + 1);
+        values.append({setting.section, setting.key, path});
+    }
+    const QString found = BackupReader::foreignHome(values, home);
+    QCOMPARE(found, foreign.isEmpty() ? QString() : dir.filePath(foreign));
+    if (foreign.isEmpty())
+        return;
+    const QList<StoredValue> moved = BackupReader::movedHome(values, found, home);
+    for (int l = 0; l < paths.size(); ++l) {
+        const QString expected =
+            paths[l].startsWith('/') ? paths[l] : dir.filePath(QString(paths[l]).replace("alice", "bob"));
+        QCOMPARE(moved[l].value, expected);
+    }
+}
+
+void TestBackupReader::replaceKeepsStartupAndDropsWhatTheBackupLacks()
+{
+    StoreRig rig;
+    rig.put("Startup", "BackupPath", "/here");
+    rig.put("Startup", "AuthorizedUserID", "hash-here");
+    rig.put("CabinetNames", "Cabinet2Name", "Old");
+    rig.put("Cabinet1Shelf4Locations", "Cabinet1Shelf4Location2Path", "/old");
+    const QList<StoredValue> backup{{"Startup", "AuthorizedUserID", "hash-there"},
+                                    {"Startup", "BackupPath", "/there"},
+                                    {"CabinetNames", "Cabinet1Name", "New"},
+                                    {"CabinetSettings", "DefaultCabinet", "2"}};
+    QCOMPARE(BackupReader::replaceCabinets(*rig.store, backup), std::nullopt);
+    QCOMPARE(rig.contents(), QStringLiteral("CabinetNames/Cabinet1Name=New\nCabinetSettings/DefaultCabinet=2\n"
+                                            "Startup/AuthorizedUserID=hash-here\nStartup/BackupPath=/here\n"
+                                            "Startup/Signature=SettingsSaved"));
+}
+
+void TestBackupReader::everyFailedWriteLeavesTheStoreAsItWas()
+{
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Old");
+    rig.put("Cabinet0Shelves", "Shelf1Name", "Old shelf");
+    const QString before = rig.contents();
+    const QList<StoredValue> backup{{"CabinetNames", "Cabinet1Name", "New"},
+                                    {"Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/new"}};
+    for (int k = 1;; ++k) {
+        rig.failWriteNumber(k);
+        const std::optional<QString> error = BackupReader::replaceCabinets(*rig.store, backup);
+        if (rig.writePlan.writes < k) {
+            QCOMPARE(error, std::nullopt);
+            QVERIFY(k > 50);
+            break;
+        }
+        QVERIFY2(error && error->contains(FailingBackend::kError), qPrintable(QString::number(k)));
+        QCOMPARE(rig.contents(), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBackupReader)
+#include "tst_backupreader.moc"
