@@ -2,7 +2,7 @@
 #include "browser/BookmarkExchange.h"
 
 #include "browser/BookmarksWindow.h"
-#include "browser/FolderChecks.h"
+#include "ui/FolderChecks.h"
 #include "browser/Renaming.h"
 #include "store/CabinetModel.h"
 #include "store/DesktopBookmarks.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/CheckAllWindow.h"
 
-#include "browser/FolderChecks.h"
+#include "ui/FolderChecks.h"
 #include "browser/Renaming.h"
 #include "picker/FolderPicker.h"
 #include "store/Layout.h"

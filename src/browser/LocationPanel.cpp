@@ -2,7 +2,7 @@
 #include "browser/LocationPanel.h"
 
 #include "browser/CellGrid.h"
-#include "browser/FolderChecks.h"
+#include "ui/FolderChecks.h"
 #include "browser/GridCell.h"
 #include "browser/Palette.h"
 #include "store/CabinetModel.h"

@@ -294,7 +294,7 @@ void MainWindow::buildMenus()
     QAction* backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
     QAction* restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
     connect(restore, &QAction::triggered, this, [this] {
-        if (Restoring(m_services, this).restoreFromBackup())
+        if (Restoring(m_services, m_folderChecker, this).restoreFromBackup())
             refresh(Refresh::WindowFromShelf1);
     });
     QAction* openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));

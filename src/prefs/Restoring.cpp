@@ -7,6 +7,7 @@
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChecks.h"
 #include "ui/StoreAlerts.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,9 @@ bool Restoring::restoreFromBackup()
         return false;
     }
     QList<StoredValue> values = reading.backup->values;
-    const BackupReader::Contents contents = BackupReader::contents(values);
+    // Looked for off the thread that draws the windows: a folder on a share that hangs counts as missing.
+    const QSet<QString> here = FolderChecks::foldersThere(m_checker, BackupReader::folders(values));
+    const BackupReader::Contents contents = BackupReader::contents(values, here);
     QString preview = QStringLiteral("Restore the backup of %1?").arg(dated(reading.backup->written)) + kCrLf + kCrLf +
                       QStringLiteral("It holds %1; %2 of those folders exist on this machine.")
                           .arg(described(contents))
@@ -79,8 +82,9 @@ bool Restoring::restoreFromBackup()
 
     // A backup made on another machine names folders under another user's home.
     const QString home = QDir::homePath();
-    if (const QString foreign = BackupReader::foreignHome(values, home); !foreign.isEmpty()) {
+    if (const QString foreign = BackupReader::foreignHome(values, home, here); !foreign.isEmpty()) {
         const QList<StoredValue> moved = BackupReader::movedHome(values, foreign, home);
+        const QSet<QString> movedHere = FolderChecks::foldersThere(m_checker, BackupReader::folders(moved));
         const Dialogs::Answer answer = dialogs.message(
             QStringLiteral("Most of the backup's folders do not exist on this machine. Their paths begin with %1, and "
                            "your home folder is %2.")
@@ -88,7 +92,7 @@ bool Restoring::restoreFromBackup()
                 kCrLf + kCrLf +
                 QStringLiteral("Put %1 in place of %2? %3 of the %4 folders would then be found.")
                     .arg(home, foreign)
-                    .arg(BackupReader::contents(moved).found)
+                    .arg(BackupReader::contents(moved, movedHere).found)
                     .arg(contents.locations),
             kTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
         if (answer == Dialogs::Answer::Yes)
@@ -110,7 +114,7 @@ bool Restoring::restoreFromBackup()
         return false;
     }
     dialogs.message(QStringLiteral("The backup of %1 has been restored: %2.")
-                            .arg(dated(reading.backup->written), described(BackupReader::contents(values))) +
+                            .arg(dated(reading.backup->written), described(BackupReader::contents(values, {}))) +
                         kCrLf + kCrLf + QStringLiteral("The data as it was before has been kept as") + kCrLf +
                         QDir::toNativeSeparators(copy),
                     kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);

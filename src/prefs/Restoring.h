@@ -3,6 +3,9 @@
 
 #include "ui/Services.h"
 
+#include <memory>
+
+class FolderChecker;
 class QWidget;
 
 // Brings the cabinets, shelves and folder-locations back from a backup file, after the access code
@@ -10,12 +13,17 @@ class QWidget;
 // machine's.
 class Restoring {
 public:
-    Restoring(const Services& services, QWidget* mainWindow) : m_services(services), m_mainWindow(mainWindow) {}
+    // checker: how the backup's folders are looked for on this machine.
+    Restoring(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* mainWindow)
+        : m_services(services), m_checker(std::move(checker)), m_mainWindow(mainWindow)
+    {
+    }
 
     // True when the store now holds the backup's cabinets: the main window shows them anew.
     bool restoreFromBackup();
 
 private:
     Services m_services;
+    std::shared_ptr<const FolderChecker> m_checker;
     QWidget* m_mainWindow;
 };

@@ -317,7 +317,7 @@ bool isCabinetSection(const QString& section)
     return cabinetSections().contains(section, Qt::CaseInsensitive);
 }
 
-Contents contents(const QList<StoredValue>& values)
+Contents contents(const QList<StoredValue>& values, const QSet<QString>& foldersHere)
 {
     Contents counted;
     QSet<int> cabinets;
@@ -339,7 +339,7 @@ Contents contents(const QList<StoredValue>& values)
             if (value.value.isEmpty())
                 continue;
             ++counted.locations;
-            if (QFileInfo(value.value).isDir())
+            if (foldersHere.contains(value.value))
                 ++counted.found;
             break;
         case Known::Kind::LocationTitle:
@@ -367,7 +367,17 @@ bool isLocationPath(const StoredValue& value)
 
 } // namespace
 
-QString foreignHome(const QList<StoredValue>& values, const QString& home)
+QStringList folders(const QList<StoredValue>& values)
+{
+    QStringList paths;
+    for (const StoredValue& value : values) {
+        if (isLocationPath(value))
+            paths.append(value.value);
+    }
+    return paths;
+}
+
+QString foreignHome(const QList<StoredValue>& values, const QString& home, const QSet<QString>& foldersHere)
 {
     // The folder that holds the users' home folders; a home right under the root says nothing of it.
     QString homes = QFileInfo(home).path();
@@ -380,7 +390,7 @@ QString foreignHome(const QList<StoredValue>& values, const QString& home)
         if (!isLocationPath(value))
             continue;
         ++total;
-        if (QFileInfo(value.value).isDir())
+        if (foldersHere.contains(value.value))
             continue;
         ++missing;
         if (!value.value.startsWith(homes + QLatin1Char('/')))

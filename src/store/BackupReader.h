@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -51,11 +52,14 @@ struct Contents {
     int locations = 0; // folder-locations holding a folder
     int found = 0;     // of those folders, how many exist here
 };
-Contents contents(const QList<StoredValue>& values);
+// foldersHere: which of the backup's folders exist on this machine, asked beforehand.
+Contents contents(const QList<StoredValue>& values, const QSet<QString>& foldersHere);
+// The folders the backup's folder-locations name, to ask which of them exist here.
+QStringList folders(const QList<StoredValue>& values);
 
 // When most of the backup's folders are missing here and share a home folder that is not this
 // user's: that home folder; otherwise empty.
-QString foreignHome(const QList<StoredValue>& values, const QString& home);
+QString foreignHome(const QList<StoredValue>& values, const QString& home, const QSet<QString>& foldersHere);
 // The values with every folder under from moved under to.
 QList<StoredValue> movedHome(QList<StoredValue> values, const QString& from, const QString& to);
 

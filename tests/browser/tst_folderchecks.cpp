@@ -3,7 +3,7 @@
 #include "TestRig.h"
 
 #include "browser/CheckAllWindow.h"
-#include "browser/FolderChecks.h"
+#include "ui/FolderChecks.h"
 #include "browser/GridCell.h"
 #include "browser/MainWindow.h"
 

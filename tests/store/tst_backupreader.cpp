@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QStringEncoder>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -187,7 +188,12 @@ void TestBackupReader::foreignHome()
         const Setting setting = Layout::locationPath(1, 2, l + 1);
         values.append({setting.section, setting.key, path});
     }
-    const QString found = BackupReader::foreignHome(values, home);
+    QSet<QString> here;
+    for (const QString& folder : BackupReader::folders(values)) {
+        if (QFileInfo(folder).isDir())
+            here.insert(folder);
+    }
+    const QString found = BackupReader::foreignHome(values, home, here);
     QCOMPARE(found, foreign.isEmpty() ? QString() : dir.filePath(foreign));
     if (foreign.isEmpty())
         return;

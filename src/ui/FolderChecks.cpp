@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/FolderChecks.h"
+#include "ui/FolderChecks.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
