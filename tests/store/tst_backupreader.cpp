@@ -6,8 +6,8 @@
 #include "store/Layout.h"
 
 #include <QDir>
-#include <QStringEncoder>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
