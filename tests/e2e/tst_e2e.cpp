@@ -4,7 +4,8 @@
 // login, naming a shelf, storing two folder-locations with the picker, opening one, removing the
 // other, the settings window, a backup, the exit, and the next start. It checks the store, the backup
 // file, what was handed to the file manager, window titles, and what the main window shows. After the
-// next start a whole session runs on the keyboard alone, the folder picker included.
+// next start a whole session runs on the keyboard alone, the folder picker included, and a backup is
+// restored over a later change.
 #include "StoreRig.h"
 #include "store/SettingsStore.h"
 
@@ -38,6 +39,8 @@ const QString kPickerWindow = QStringLiteral(
 const QString kBackupQuestion = QStringLiteral("^ Save Personal Information Backup\\.$");
 const QString kFindWindow = QStringLiteral("^ Find Folder-Location$");
 const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
+// The file dialog and every box of a restore share this title.
+const QString kRestoreWindow = QStringLiteral("^ Restore Personal Information Backup\\.$");
 
 // The program places its controls in twips, 15 to a pixel: in the main window from the top-left
 // corner of the area below the menu bar, in the picker from the top-left corner of its window.
@@ -86,6 +89,23 @@ QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
         const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
         if (!ids.isEmpty())
             return ids.split('\n').first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+// The first window whose title matches, other than those already seen under that title.
+QString waitForNextWindow(const QString& titlePattern, const QStringList& seen, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList ids =
+            xdo({"search", "--onlyvisible", "--name", titlePattern}).split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            if (!seen.contains(id))
+                return id;
+        }
         QTest::qWait(100);
     }
     return QString();
@@ -284,6 +304,7 @@ private Q_SLOTS:
     void nextStartShowsTheDay();
     void keyboardAloneRunsASession();
     void findOpensAndShowsAFolderLocation();
+    void restoreBringsBackTheBackedUpCabinets();
     void storeHeldByAnotherProgramIsLeftAlone();
     void cleanupTestCase();
 
@@ -866,6 +887,79 @@ void TestEndToEnd::findOpensAndShowsAFolderLocation()
     QTRY_COMPARE(windowName(main), kMainTitle + " [" + photosFolder() + "]");
     QCOMPARE(opened(), openedBefore + QStringList{photosFolder()});
     QCOMPARE(sortedStoreLines(), stored);
+}
+
+void TestEndToEnd::restoreBringsBackTheBackedUpCabinets()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+
+    // A backup of the store as it is now; the one written on the way out goes first.
+    QFile::remove(backupFile());
+    QVERIFY(!QFile::exists(backupFile()));
+    press(main, "alt+e");
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Settings menu did not open");
+    pressInMenu("n"); // Backup &Now...
+    const QString question = waitForWindow(kBackupQuestion);
+    QVERIFY2(!question.isEmpty(), "the backup question did not appear");
+    press(question, "Return"); // Yes
+    QTRY_VERIFY(QFile::exists(backupFile()));
+    QVERIFY(waitUntilGone(kBackupQuestion));
+    const QStringList backedUp = sortedStoreLines();
+    QVERIFY2(backedUp.contains("Cabinet0Shelves/Shelf1Name=" + kShelfName), qPrintable(backedUp.join('\n')));
+    const QImage named = labelText(clientArea(main), kShelf1);
+
+    // A change after the backup: shelf 1 gets another name.
+    clickInMain(main, kShelf1, {"3"});
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Shelf menu did not open");
+    pressInMenu("r"); // &Rename...
+    const QString box = waitForWindow("^Rename Shelf 1$");
+    QVERIFY2(!box.isEmpty(), "the shelf's name was not asked for");
+    press(box, "ctrl+a"); // the box holds the name as it is
+    typeText(box, "Attic");
+    press(box, "Return");
+    QVERIFY(waitUntilGone("^Rename Shelf 1$"));
+    const QStringList changed = withLine(backedUp, "Cabinet0Shelves/Shelf1Name", "Attic");
+    QTRY_COMPARE(sortedStoreLines(), changed);
+    QTRY_VERIFY(labelText(clientArea(main), kShelf1) != named);
+
+    // The restore on the keyboard: the code again, the backup file as offered, Yes, OK.
+    press(main, "alt+e");
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Settings menu did not open");
+    pressInMenu("r"); // &Restore from Backup...
+    const QString gate = waitForWindow(kLoginWindow);
+    QVERIFY2(!gate.isEmpty(), "the access code was not asked for again");
+    typeText(gate, kCode);
+    press(gate, "Return");
+    const QString fileDialog = waitForWindow(kRestoreWindow);
+    QVERIFY2(!fileDialog.isEmpty(), "the backup file was not asked for");
+    press(fileDialog, "Return"); // the backup file is selected
+    const QString preview = waitForNextWindow(kRestoreWindow, {fileDialog});
+    QVERIFY2(!preview.isEmpty(), "no preview of the backup");
+    QVERIFY(settledShot(preview).save(QStringLiteral("e2e-restore-preview.png")));
+    QCOMPARE(sortedStoreLines(), changed); // nothing is replaced before the answer
+    press(preview, "Return");              // Yes is the default
+    const QString restored = waitForNextWindow(kRestoreWindow, {fileDialog, preview});
+    QVERIFY2(!restored.isEmpty(), "no word that the backup was restored");
+    press(restored, "Return");
+    QVERIFY2(waitUntilGone(kRestoreWindow), "the restore's last box stayed open");
+
+    // The cabinets as backed up, the access code as registered, and the window showing the old name.
+    QCOMPARE(sortedStoreLines(), backedUp);
+    QCOMPARE(stored("Startup", "AuthorizedUserID"), m_codeHash);
+    QTRY_COMPARE(labelText(clientArea(main), kShelf1), named);
+
+    // The store as it was before the restore, kept beside it.
+    const QDir data(QFileInfo(storePath()).path());
+    const QStringList copies = data.entryList({"Orvanta1_0.db.before-restore-*"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QList<StoredValue> values = SettingsStore(data.filePath(copies.first())).readAll();
+    QStringList kept;
+    for (const StoredValue& value : values)
+        kept.append(value.section + '/' + value.key + '=' + value.value);
+    kept.sort();
+    QCOMPARE(kept, changed);
 }
 
 void TestEndToEnd::storeHeldByAnotherProgramIsLeftAlone()
