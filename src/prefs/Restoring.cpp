@@ -67,9 +67,10 @@ bool Restoring::restoreFromBackup()
     const QSet<QString> here = FolderChecks::foldersThere(m_checker, BackupReader::folders(values));
     const BackupReader::Contents contents = BackupReader::contents(values, here);
     QString preview = QStringLiteral("Restore the backup of %1?").arg(dated(reading.backup->written)) + kCrLf + kCrLf +
-                      QStringLiteral("It holds %1; %2 of those folders exist on this machine.")
+                      QStringLiteral("It holds %1; %2 of those folders %3 on this machine.")
                           .arg(described(contents))
-                          .arg(contents.found);
+                          .arg(contents.found)
+                          .arg(contents.found == 1 ? QStringLiteral("exists") : QStringLiteral("exist"));
     if (reading.backup->leftOut > 0)
         preview +=
             kCrLf + kCrLf +

@@ -158,7 +158,7 @@ void TestRestore::roundTripGivesBackEveryValue()
         QCOMPARE(kept.read(Layout::backupPath()), otherFolder);
         QCOMPARE(kept.stored(Layout::locationPath(0, 3, 5)), std::nullopt);
     }
-    const QString holds = "It holds 2 cabinets, 1 shelf and 2 folder-locations; 1 of those folders exist on this "
+    const QString holds = "It holds 2 cabinets, 1 shelf and 2 folder-locations; 1 of those folders exists on this "
                           "machine.";
     QCOMPARE(desk.rig.dialogs.boxes,
              (QList<Box>{{"Restore the backup of 2024-03-09 14:05?" + kCrLf + kCrLf + holds + kCrLf + kCrLf +
