@@ -2,13 +2,13 @@
 #include "browser/BookmarkExchange.h"
 
 #include "browser/BookmarksWindow.h"
-#include "ui/FolderChecks.h"
 #include "browser/Renaming.h"
 #include "store/CabinetModel.h"
 #include "store/DesktopBookmarks.h"
 #include "store/Layout.h"
 #include "store/Selection.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChecks.h"
 #include "ui/StoreAlerts.h"
 
 #include <QDir>

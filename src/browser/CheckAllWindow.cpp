@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/CheckAllWindow.h"
 
-#include "ui/FolderChecks.h"
+#include "browser/LocationPicking.h"
+
 #include "browser/Renaming.h"
 #include "picker/FolderPicker.h"
 #include "store/Layout.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChecks.h"
 #include "ui/StoreAlerts.h"
 
 #include <QHBoxLayout>
@@ -136,15 +138,7 @@ void CheckAllWindow::pointElsewhere()
     // The same rules as storing a new folder-location: only on a named shelf.
     if (!Renaming(m_services).shelfIsNamed(target.cabinet, target.shelf, Dialogs::Icon::Critical))
         return;
-    FolderPicker picker(FolderPicker::Mode::FolderLocation, m_services.store.read(Layout::defaultLocation()),
-                        m_services.dialogs, this);
-    connect(&picker, &FolderPicker::startFolderChosen, this, [this](const QString& folder) {
-        if (!CabinetModel(m_services.store).saveStartFolder(folder))
-            StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    });
-    picker.move(pos());
-    m_services.dialogs.exec(picker);
-    const std::optional<FolderPicker::Choice> choice = picker.choice();
+    const std::optional<FolderPicker::Choice> choice = LocationPicking::choose(m_services, this);
     if (!choice)
         return;
     if (!CabinetModel(m_services.store)

@@ -2,11 +2,11 @@
 #include "browser/LocationPanel.h"
 
 #include "browser/CellGrid.h"
-#include "ui/FolderChecks.h"
 #include "browser/GridCell.h"
 #include "browser/Palette.h"
 #include "store/CabinetModel.h"
 #include "ui/Controls.h"
+#include "ui/FolderChecks.h"
 #include "ui/Twips.h"
 
 #include <QLabel>

@@ -10,6 +10,7 @@
 #include "browser/GridCell.h"
 #include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
+#include "browser/LocationPicking.h"
 #include "browser/Palette.h"
 #include "browser/Renaming.h"
 #include "browser/ShelfColumn.h"
@@ -632,15 +633,7 @@ void MainWindow::setNewFolderLocation()
     reload();
     if (!named)
         return;
-    const QString start = m_services.store.read(Layout::defaultLocation());
-    FolderPicker picker(FolderPicker::Mode::FolderLocation, start, m_services.dialogs, this);
-    connect(&picker, &FolderPicker::startFolderChosen, this, [this](const QString& folder) {
-        if (!CabinetModel(m_services.store).saveStartFolder(folder))
-            StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    });
-    picker.move(pos());
-    m_services.dialogs.exec(picker);
-    const std::optional<FolderPicker::Choice> choice = picker.choice();
+    const std::optional<FolderPicker::Choice> choice = LocationPicking::choose(m_services, this);
     if (!choice)
         return;
     if (!CabinetModel(m_services.store)

@@ -3,9 +3,9 @@
 #include "TestRig.h"
 
 #include "browser/CheckAllWindow.h"
-#include "ui/FolderChecks.h"
 #include "browser/GridCell.h"
 #include "browser/MainWindow.h"
+#include "ui/FolderChecks.h"
 
 #include <QAction>
 #include <QDir>
