@@ -34,6 +34,7 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
             if (button == Qt::LeftButton)
                 Q_EMIT cellDoubleClicked(n);
         });
+        connect(cell, &GridCell::dropped, this, [this, n](const QMimeData* data) { Q_EMIT cellDropped(n, data); });
         m_cells[n - 1] = cell;
         bounds |= r;
     }
@@ -117,6 +118,17 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
         Q_EMIT commanded(m_current, Command::Menu);
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_V)) {
+        Q_EMIT commanded(m_current, key == Qt::Key_X ? Command::Cut : Command::Paste);
+        return;
+    }
+    if (modifiers == Qt::AltModifier &&
+        (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
+        // At an edge there is no neighbour to trade with.
+        if (const int next = target(key); next != 0)
+            Q_EMIT swapRequested(m_current, next);
         return;
     }
     if (modifiers != Qt::NoModifier) {

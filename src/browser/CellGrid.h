@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMimeData>
 #include <QRectF>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ public:
     static constexpr int kRows = 8;
 
     // What a key asks of the current cell.
-    enum class Command { Open, Rename, Remove, Insert, Menu };
+    enum class Command { Open, Rename, Remove, Insert, Menu, Cut, Paste };
     Q_ENUM(Command)
 
     struct Options {
@@ -52,6 +53,9 @@ Q_SIGNALS:
     // A key moved the current cell onto another one.
     void moved(int number);
     void commanded(int number, CellGrid::Command command);
+    // Alt and an arrow: the current cell's thing is to trade places with its neighbour's.
+    void swapRequested(int number, int neighbour);
+    void cellDropped(int number, const QMimeData* data);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

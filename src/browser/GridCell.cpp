@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/GridCell.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -10,6 +13,7 @@ GridCell::GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas)
 {
     setFrameShape(QFrame::Box);
     setAlignment(Qt::AlignCenter);
+    setAcceptDrops(true);
 }
 
 void GridCell::setEntry(const QString& text, const QString& detail)
@@ -88,4 +92,35 @@ void GridCell::mousePressEvent(QMouseEvent* event)
 void GridCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Q_EMIT doubleClicked(event->button());
+}
+
+namespace {
+
+bool offersFolder(const QMimeData* data)
+{
+    return data && (data->hasUrls() || data->hasText());
+}
+
+} // namespace
+
+void GridCell::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (offersFolder(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void GridCell::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (offersFolder(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void GridCell::dropEvent(QDropEvent* event)
+{
+    if (!offersFolder(event->mimeData()))
+        return;
+    // A copy: the source keeps its folder whatever becomes of the drop.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT dropped(event->mimeData());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QMimeData>
 
 class CellGrid;
 
@@ -40,11 +41,18 @@ public:
 Q_SIGNALS:
     void pressed(Qt::MouseButton button, const QPoint& globalPos);
     void doubleClicked(Qt::MouseButton button);
+    // Something was dropped on the cell; the data lives only while the signal is handled.
+    void dropped(const QMimeData* data);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Folders are offered by URL or as text; what they are is looked at once they are dropped,
+    // so that a refusal can say why.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void updateToolTip();

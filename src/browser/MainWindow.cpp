@@ -7,6 +7,7 @@
 #include "browser/CheckAllWindow.h"
 #include "browser/Deleting.h"
 #include "browser/FindWindow.h"
+#include "browser/FolderDrop.h"
 #include "browser/GridCell.h"
 #include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -41,6 +43,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -52,6 +55,7 @@ namespace {
 
 const QString kTitle = QStringLiteral(" Orvanta 1.0");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kStoreTitle = QStringLiteral("Store Folder-Location");
 
 // How soon after an exit request by Alt+F4 a close request counts as made of the same key press.
 constexpr int kCloseFollowsKeyMs = 1000;
@@ -230,6 +234,12 @@ void MainWindow::buildControls()
     connect(locationGrid, &CellGrid::moved, this,
             [this](int location) { pressLocation(location, Qt::LeftButton, QPoint()); });
     connect(locationGrid, &CellGrid::commanded, this, &MainWindow::commandLocation);
+    connect(locationGrid, &CellGrid::swapRequested, this, &MainWindow::swapLocation);
+    connect(locationGrid, &CellGrid::cellDropped, this, [this](int location, const QMimeData* data) {
+        storeFolder(m_services.selection.activeShelf, location, *data);
+    });
+    connect(shelfGrid, &CellGrid::cellDropped, this,
+            [this](int shelf, const QMimeData* data) { storeFolder(shelf, 0, *data); });
     Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
                            m_selector->deleteButton(), settings, help, exit, shelfGrid, locationGrid});
 }
@@ -516,6 +526,8 @@ void MainWindow::commandShelf(int shelf, CellGrid::Command command)
         break;
     case CellGrid::Command::Open:
     case CellGrid::Command::Insert:
+    case CellGrid::Command::Cut:
+    case CellGrid::Command::Paste:
         break;
     }
 }
@@ -542,10 +554,125 @@ void MainWindow::commandLocation(int location, CellGrid::Command command)
     case CellGrid::Command::Insert:
         m_newLocation->trigger();
         break;
+    case CellGrid::Command::Cut:
+        cutLocation(location);
+        break;
+    case CellGrid::Command::Paste:
+        pasteLocation(location);
+        break;
     case CellGrid::Command::Open:
     case CellGrid::Command::Menu:
         break;
     }
+}
+
+bool MainWindow::confirmReplacing(int location, const QString& oldTitle, const QString& newTitle)
+{
+    return m_services.dialogs.message(
+               QStringLiteral("Folder-Location %1 already holds ''%2''.").arg(location).arg(oldTitle) + kCrLf + kCrLf +
+                   QStringLiteral("Replace it with ''%1''?").arg(newTitle),
+               QStringLiteral("Replace Folder-Location"), Dialogs::Buttons::YesNoDefaultNo,
+               Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+}
+
+void MainWindow::storeFolder(int s, int l, const QMimeData& data)
+{
+    const FolderDrop drop = FolderDrop::from(data);
+    if (!drop.ok()) {
+        m_services.dialogs.message(drop.error, kStoreTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+        return;
+    }
+    const int c = m_services.selection.activeCabinet;
+    const bool named = Renaming(m_services).shelfIsNamed(c, s, Dialogs::Icon::Critical);
+    reload();
+    if (!named)
+        return;
+    CabinetModel model(m_services.store);
+    const CabinetSnapshot snapshot = model.read(c, s);
+    for (int free = 1; l == 0 && free <= CabinetSnapshot::kLocations; ++free) {
+        if (snapshot.path(free).isEmpty())
+            l = free;
+    }
+    if (l == 0) {
+        m_services.dialogs.message(QStringLiteral("This shelf is full."), kStoreTitle, Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Exclamation);
+        return;
+    }
+    const QString title = FolderDrop::proposedTitle(drop.path);
+    if (!snapshot.path(l).isEmpty() && !confirmReplacing(l, snapshot.title(l), title))
+        return;
+    if (!model.storeLocation(c, s, l, title, drop.path))
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    reload();
+    if (s == m_services.selection.activeShelf)
+        pressLocation(l, Qt::LeftButton, QPoint());
+}
+
+void MainWindow::cutLocation(int location)
+{
+    const Selection& selection = m_services.selection;
+    const LocationSlot slot{selection.activeCabinet, selection.activeShelf, location};
+    // An empty folder-location has nothing to move.
+    if (CabinetModel(m_services.store).locationPath(slot.cabinet, slot.shelf, slot.location).isEmpty())
+        m_cut.reset();
+    else
+        m_cut = slot;
+}
+
+void MainWindow::pasteLocation(int location)
+{
+    const Selection& selection = m_services.selection;
+    const LocationSlot to{selection.activeCabinet, selection.activeShelf, location};
+    CabinetModel model(m_services.store);
+    // What was cut may have been removed since: then the clipboard's folder is pasted.
+    if (m_cut && model.locationPath(m_cut->cabinet, m_cut->shelf, m_cut->location).isEmpty())
+        m_cut.reset();
+    if (!m_cut) {
+        const QMimeData nothing;
+        const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+        storeFolder(to.shelf, to.location, clipboard ? *clipboard : nothing);
+        return;
+    }
+    if (*m_cut == to)
+        return;
+    const bool named = Renaming(m_services).shelfIsNamed(to.cabinet, to.shelf, Dialogs::Icon::Critical);
+    reload();
+    if (!named)
+        return;
+    const CabinetSnapshot target = model.read(to.cabinet, to.shelf);
+    const CabinetSnapshot source = model.read(m_cut->cabinet, m_cut->shelf);
+    if (!target.path(location).isEmpty() &&
+        !confirmReplacing(location, target.title(location), source.title(m_cut->location))) {
+        pressLocation(location, Qt::LeftButton, QPoint());
+        return;
+    }
+    if (model.moveLocation(*m_cut, to))
+        m_cut.reset();
+    else
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    reload();
+    pressLocation(location, Qt::LeftButton, QPoint());
+}
+
+void MainWindow::swapLocation(int location, int neighbour)
+{
+    const Selection& selection = m_services.selection;
+    const LocationSlot here{selection.activeCabinet, selection.activeShelf, location};
+    const LocationSlot there{here.cabinet, here.shelf, neighbour};
+    int follow = location;
+    if (CabinetModel(m_services.store).swapLocations(here, there)) {
+        follow = neighbour;
+        // What was cut moved with its title and path.
+        if (m_cut == here)
+            m_cut = there;
+        else if (m_cut == there)
+            m_cut = here;
+    } else {
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    }
+    reload();
+    m_locations->grid()->setCurrent(follow);
+    pressLocation(follow, Qt::LeftButton, QPoint());
 }
 
 void MainWindow::cycleFocus(bool backwards)

@@ -3,12 +3,14 @@
 
 #include "browser/CellGrid.h"
 #include "browser/Refresh.h"
+#include "store/CabinetModel.h"
 #include "ui/Services.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class CabinetSelector;
 class CabinetSnapshot;
@@ -17,6 +19,7 @@ class LocationPanel;
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPoint;
 class QTimer;
 class ShelfColumn;
@@ -96,6 +99,16 @@ private:
     // Ctrl+F: finds a folder-location in any cabinet, then opens its folder or shows it here.
     void findLocation();
     void reportFolderNotOpened(const QString& path, int error);
+    // A folder dropped or pasted: stored in folder-location l of shelf s of the active cabinet, as
+    // the picker would store it; l 0 stands for the shelf's first empty folder-location.
+    void storeFolder(int s, int l, const QMimeData& data);
+    // Ctrl+X remembers the folder-location; Ctrl+V moves it here, or stores the clipboard's folder.
+    void cutLocation(int location);
+    void pasteLocation(int location);
+    // Alt and an arrow: the folder-location trades places with its neighbour, and the keyboard follows it.
+    void swapLocation(int location, int neighbour);
+    // Asks before a stored folder-location is replaced; true on Yes.
+    bool confirmReplacing(int location, const QString& oldTitle, const QString& newTitle);
     void refresh(Refresh refresh);
     void setNewFolderLocation();
     void showSettingsWindow();
@@ -115,6 +128,8 @@ private:
     // Since the last exit request made by Alt+F4: the close the window system makes of the same key
     // press follows it.
     QElapsedTimer m_sinceExitKey;
+    // The folder-location Ctrl+X picked up, until Ctrl+V moves it.
+    std::optional<LocationSlot> m_cut;
 
     QWidget* m_client = nullptr;
     CabinetSelector* m_selector = nullptr;

@@ -179,3 +179,36 @@ bool CabinetModel::removeLocation(int c, int s, int l)
 {
     return change({{Layout::locationTitle(c, s, l), Layout::kPlaceholder}, {Layout::locationPath(c, s, l), QString()}});
 }
+
+namespace {
+
+// A slot's title to be written elsewhere: an empty slot's missing title is the placeholder.
+QString titleToWrite(const SettingsStore& store, const LocationSlot& at)
+{
+    const QString title = store.read(Layout::locationTitle(at.cabinet, at.shelf, at.location));
+    return title.isEmpty() ? Layout::kPlaceholder : title;
+}
+
+} // namespace
+
+bool CabinetModel::swapLocations(const LocationSlot& a, const LocationSlot& b)
+{
+    const QString titleA = titleToWrite(m_store, a);
+    const QString titleB = titleToWrite(m_store, b);
+    const QString pathA = m_store.read(Layout::locationPath(a.cabinet, a.shelf, a.location));
+    const QString pathB = m_store.read(Layout::locationPath(b.cabinet, b.shelf, b.location));
+    return change({{Layout::locationTitle(a.cabinet, a.shelf, a.location), titleB},
+                   {Layout::locationPath(a.cabinet, a.shelf, a.location), pathB},
+                   {Layout::locationTitle(b.cabinet, b.shelf, b.location), titleA},
+                   {Layout::locationPath(b.cabinet, b.shelf, b.location), pathA}});
+}
+
+bool CabinetModel::moveLocation(const LocationSlot& from, const LocationSlot& to)
+{
+    const QString title = titleToWrite(m_store, from);
+    const QString path = m_store.read(Layout::locationPath(from.cabinet, from.shelf, from.location));
+    return change({{Layout::locationTitle(to.cabinet, to.shelf, to.location), title},
+                   {Layout::locationPath(to.cabinet, to.shelf, to.location), path},
+                   {Layout::locationTitle(from.cabinet, from.shelf, from.location), Layout::kPlaceholder},
+                   {Layout::locationPath(from.cabinet, from.shelf, from.location), QString()}});
+}

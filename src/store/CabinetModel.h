@@ -61,6 +61,14 @@ struct StoredLocation {
     QString path;
 };
 
+// Where one folder-location lies: its cabinet (0..2), shelf and number.
+struct LocationSlot {
+    int cabinet = 0;
+    int shelf = 1;
+    int location = 1;
+    bool operator==(const LocationSlot&) const = default;
+};
+
 // The cabinets, shelves and folder-locations over the store. Every change is one transaction,
 // the change marker included: all of it reaches the disk, or none of it.
 class CabinetModel {
@@ -98,6 +106,11 @@ public:
     bool deleteShelf(int c, int s);
     // Clears one folder-location the same way.
     bool removeLocation(int c, int s, int l);
+
+    // The two folder-locations trade titles and paths; an empty one leaves the other empty.
+    bool swapLocations(const LocationSlot& a, const LocationSlot& b);
+    // The folder-location's title and path go to the other slot, whatever it held; it is cleared.
+    bool moveLocation(const LocationSlot& from, const LocationSlot& to);
 
 private:
     bool change(std::initializer_list<std::pair<Setting, QString>> values);

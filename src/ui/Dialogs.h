@@ -9,13 +9,14 @@ class QDialog;
 // CR LF line breaks included.
 class Dialogs {
 public:
-    enum class Buttons { Ok, YesNo };
+    // YesNoDefaultNo: for a question whose Yes loses something stored.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Icon { Critical, Exclamation, Question, Information };
     enum class Answer { Ok, Yes, No };
 
     virtual ~Dialogs() = default;
 
-    // Yes is the default button of a Yes/No box.
+    // Yes is the default button of a Yes/No box, No that of a YesNoDefaultNo box.
     virtual Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
     // OK gives the edited text, Cancel the empty text.
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;

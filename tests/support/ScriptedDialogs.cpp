@@ -8,7 +8,15 @@ namespace {
 
 const char* buttonsName(Dialogs::Buttons buttons)
 {
-    return buttons == Dialogs::Buttons::Ok ? "Ok" : "YesNo";
+    switch (buttons) {
+    case Dialogs::Buttons::Ok:
+        return "Ok";
+    case Dialogs::Buttons::YesNo:
+        return "YesNo";
+    case Dialogs::Buttons::YesNoDefaultNo:
+        return "YesNoDefaultNo";
+    }
+    return "?";
 }
 
 const char* iconName(Dialogs::Icon icon)
