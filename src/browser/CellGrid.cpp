@@ -35,6 +35,7 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
                 Q_EMIT cellDoubleClicked(n);
         });
         connect(cell, &GridCell::dropped, this, [this, n](const QMimeData* data) { Q_EMIT cellDropped(n, data); });
+        connect(cell, &GridCell::dragStarted, this, [this, n] { Q_EMIT cellDragStarted(n); });
         m_cells[n - 1] = cell;
         bounds |= r;
     }

@@ -56,6 +56,7 @@ Q_SIGNALS:
     // Alt and an arrow: the current cell's thing is to trade places with its neighbour's.
     void swapRequested(int number, int neighbour);
     void cellDropped(int number, const QMimeData* data);
+    void cellDragStarted(int number);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

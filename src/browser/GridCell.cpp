@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/GridCell.h"
 
+#include "browser/CellDrag.h"
+
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -86,7 +89,22 @@ void GridCell::paintEvent(QPaintEvent*)
 
 void GridCell::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
     Q_EMIT pressed(event->button(), event->globalPosition().toPoint());
+}
+
+void GridCell::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)) {
+        m_pressedAt.reset();
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    Q_EMIT dragStarted();
 }
 
 void GridCell::mouseDoubleClickEvent(QMouseEvent* event)
@@ -98,7 +116,7 @@ namespace {
 
 bool offersFolder(const QMimeData* data)
 {
-    return data && (data->hasUrls() || data->hasText());
+    return data && (data->hasUrls() || data->hasText() || CellDrag::offeredBy(*data));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include <optional>
+
 class CellGrid;
 
 // One numbered cell of a grid view: a label that draws a text too long for it shortened with "…",
@@ -43,11 +45,14 @@ Q_SIGNALS:
     void doubleClicked(Qt::MouseButton button);
     // Something was dropped on the cell; the data lives only while the signal is handled.
     void dropped(const QMimeData* data);
+    // The left button was pressed on the cell and the mouse moved far enough to drag it.
+    void dragStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     // Folders are offered by URL or as text; what they are is looked at once they are dropped,
     // so that a refusal can say why.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -64,4 +69,6 @@ private:
     Mark m_mark = Mark::Plain;
     QString m_note;
     bool m_focusFrame = false;
+    // Where the left button went down, until a drag starts or the button is let go.
+    std::optional<QPoint> m_pressedAt;
 };

@@ -38,6 +38,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,11 +236,14 @@ void MainWindow::buildControls()
             [this](int location) { pressLocation(location, Qt::LeftButton, QPoint()); });
     connect(locationGrid, &CellGrid::commanded, this, &MainWindow::commandLocation);
     connect(locationGrid, &CellGrid::swapRequested, this, &MainWindow::swapLocation);
-    connect(locationGrid, &CellGrid::cellDropped, this, [this](int location, const QMimeData* data) {
-        storeFolder(m_services.selection.activeShelf, location, *data);
-    });
+    connect(locationGrid, &CellGrid::cellDropped, this,
+            [this](int location, const QMimeData* data) { dropOnLocation(location, *data); });
     connect(shelfGrid, &CellGrid::cellDropped, this,
-            [this](int shelf, const QMimeData* data) { storeFolder(shelf, 0, *data); });
+            [this](int shelf, const QMimeData* data) { dropOnShelf(shelf, *data); });
+    connect(locationGrid, &CellGrid::cellDragStarted, this,
+            [this](int location) { startDrag(CellDrag::Kind::Location, location); });
+    connect(shelfGrid, &CellGrid::cellDragStarted, this,
+            [this](int shelf) { startDrag(CellDrag::Kind::Shelf, shelf); });
     Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),
                            m_selector->deleteButton(), settings, help, exit, shelfGrid, locationGrid});
 }
@@ -657,22 +661,116 @@ void MainWindow::pasteLocation(int location)
 void MainWindow::swapLocation(int location, int neighbour)
 {
     const Selection& selection = m_services.selection;
-    const LocationSlot here{selection.activeCabinet, selection.activeShelf, location};
-    const LocationSlot there{here.cabinet, here.shelf, neighbour};
-    int follow = location;
+    swapSlots({selection.activeCabinet, selection.activeShelf, location},
+              {selection.activeCabinet, selection.activeShelf, neighbour});
+}
+
+void MainWindow::swapSlots(const LocationSlot& here, const LocationSlot& there)
+{
+    if (here == there)
+        return;
+    int follow = here.location;
     if (CabinetModel(m_services.store).swapLocations(here, there)) {
-        follow = neighbour;
-        // What was cut moved with its title and path.
-        if (m_cut == here)
-            m_cut = there;
-        else if (m_cut == there)
-            m_cut = here;
+        follow = there.location;
+        followCut(here, there, true);
     } else {
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
     }
     reload();
     m_locations->grid()->setCurrent(follow);
     pressLocation(follow, Qt::LeftButton, QPoint());
+}
+
+void MainWindow::followCut(const LocationSlot& from, const LocationSlot& to, bool swapped)
+{
+    if (m_cut == from)
+        m_cut = to;
+    else if (swapped && m_cut == to)
+        m_cut = from;
+}
+
+void MainWindow::startDrag(CellDrag::Kind kind, int number)
+{
+    const Selection& selection = m_services.selection;
+    const bool shelf = kind == CellDrag::Kind::Shelf;
+    const CellDrag dragged{kind, {selection.activeCabinet, shelf ? number : selection.activeShelf, shelf ? 1 : number}};
+    // An empty folder-location has nothing to move.
+    if (!shelf && CabinetModel(m_services.store)
+                      .locationPath(dragged.slot.cabinet, dragged.slot.shelf, dragged.slot.location)
+                      .isEmpty())
+        return;
+    auto* drag = new QDrag(shelf ? m_shelves->label(number) : m_locations->label(number));
+    drag->setMimeData(dragged.toMimeData());
+    drag->exec(Qt::MoveAction);
+}
+
+void MainWindow::dropOnLocation(int location, const QMimeData& data)
+{
+    const Selection& selection = m_services.selection;
+    const std::optional<CellDrag> dragged = CellDrag::from(data);
+    if (!dragged) {
+        storeFolder(selection.activeShelf, location, data);
+        return;
+    }
+    // A shelf has no place among the folder-locations.
+    if (dragged->kind == CellDrag::Kind::Location)
+        swapSlots(dragged->slot, {selection.activeCabinet, selection.activeShelf, location});
+}
+
+void MainWindow::dropOnShelf(int shelf, const QMimeData& data)
+{
+    const std::optional<CellDrag> dragged = CellDrag::from(data);
+    if (!dragged)
+        storeFolder(shelf, 0, data);
+    else if (dragged->kind == CellDrag::Kind::Shelf)
+        swapShelves(dragged->slot.shelf, shelf);
+    else
+        moveToShelf(dragged->slot, shelf);
+}
+
+void MainWindow::moveToShelf(const LocationSlot& from, int shelf)
+{
+    const int c = m_services.selection.activeCabinet;
+    if (from.cabinet == c && from.shelf == shelf)
+        return;
+    const bool named = Renaming(m_services).shelfIsNamed(c, shelf, Dialogs::Icon::Critical);
+    reload();
+    if (!named)
+        return;
+    CabinetModel model(m_services.store);
+    const CabinetSnapshot target = model.read(c, shelf);
+    int free = 1;
+    while (free <= CabinetSnapshot::kLocations && !target.path(free).isEmpty())
+        ++free;
+    if (free > CabinetSnapshot::kLocations) {
+        m_services.dialogs.message(QStringLiteral("This shelf is full."), kStoreTitle, Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Exclamation);
+        return;
+    }
+    const LocationSlot to{c, shelf, free};
+    if (model.moveLocation(from, to))
+        followCut(from, to, false);
+    else
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    reload();
+}
+
+void MainWindow::swapShelves(int a, int b)
+{
+    if (a == b)
+        return;
+    Selection& selection = m_services.selection;
+    const int c = selection.activeCabinet;
+    if (CabinetModel(m_services.store).swapShelves(c, a, b)) {
+        // The active shelf, and what Ctrl+X picked up, go where their shelf went.
+        if (selection.activeShelf == a || selection.activeShelf == b)
+            selection.activeShelf = selection.activeShelf == a ? b : a;
+        if (m_cut && m_cut->cabinet == c && (m_cut->shelf == a || m_cut->shelf == b))
+            m_cut->shelf = m_cut->shelf == a ? b : a;
+    } else {
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    }
+    pressShelf(selection.activeShelf, Qt::LeftButton, QPoint());
 }
 
 void MainWindow::cycleFocus(bool backwards)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "browser/CellDrag.h"
 #include "browser/CellGrid.h"
 #include "browser/Refresh.h"
 #include "store/CabinetModel.h"
@@ -107,6 +108,17 @@ private:
     void pasteLocation(int location);
     // Alt and an arrow: the folder-location trades places with its neighbour, and the keyboard follows it.
     void swapLocation(int location, int neighbour);
+    // Two folder-locations trade places; the active one is then the one at there.
+    void swapSlots(const LocationSlot& here, const LocationSlot& there);
+    // Dragging a cell: a folder-location or a shelf is dropped on another cell.
+    void startDrag(CellDrag::Kind kind, int number);
+    void dropOnLocation(int location, const QMimeData& data);
+    void dropOnShelf(int shelf, const QMimeData& data);
+    // To the first empty folder-location of the active cabinet's shelf.
+    void moveToShelf(const LocationSlot& from, int shelf);
+    void swapShelves(int a, int b);
+    // What Ctrl+X picked up goes where it went: after a swap, or after a move when swapped is false.
+    void followCut(const LocationSlot& from, const LocationSlot& to, bool swapped);
     // Asks before a stored folder-location is replaced; true on Yes.
     bool confirmReplacing(int location, const QString& oldTitle, const QString& newTitle);
     void refresh(Refresh refresh);

@@ -182,33 +182,69 @@ bool CabinetModel::removeLocation(int c, int s, int l)
 
 namespace {
 
-// A slot's title to be written elsewhere: an empty slot's missing title is the placeholder.
-QString titleToWrite(const SettingsStore& store, const LocationSlot& at)
+QString orPlaceholder(const QString& text)
 {
-    const QString title = store.read(Layout::locationTitle(at.cabinet, at.shelf, at.location));
-    return title.isEmpty() ? Layout::kPlaceholder : title;
+    return text.isEmpty() ? Layout::kPlaceholder : text;
 }
 
 } // namespace
 
+std::optional<StoreValues> CabinetModel::readSlots(const LocationSlot& a, const LocationSlot& b) const
+{
+    const StoreValues values = m_store.readSections(
+        {Layout::locationsSection(a.cabinet, a.shelf), Layout::locationsSection(b.cabinet, b.shelf)});
+    // A read that failed gives no values: writing them would empty what is stored.
+    if (m_store.lastReadFailed())
+        return std::nullopt;
+    return values;
+}
+
 bool CabinetModel::swapLocations(const LocationSlot& a, const LocationSlot& b)
 {
-    const QString titleA = titleToWrite(m_store, a);
-    const QString titleB = titleToWrite(m_store, b);
-    const QString pathA = m_store.read(Layout::locationPath(a.cabinet, a.shelf, a.location));
-    const QString pathB = m_store.read(Layout::locationPath(b.cabinet, b.shelf, b.location));
-    return change({{Layout::locationTitle(a.cabinet, a.shelf, a.location), titleB},
-                   {Layout::locationPath(a.cabinet, a.shelf, a.location), pathB},
-                   {Layout::locationTitle(b.cabinet, b.shelf, b.location), titleA},
-                   {Layout::locationPath(b.cabinet, b.shelf, b.location), pathA}});
+    const std::optional<StoreValues> values = readSlots(a, b);
+    if (!values)
+        return false;
+    const auto title = [&values](const LocationSlot& at) {
+        // An empty slot's missing title is the placeholder.
+        return orPlaceholder(values->read(Layout::locationTitle(at.cabinet, at.shelf, at.location)));
+    };
+    const auto path = [&values](const LocationSlot& at) {
+        return values->read(Layout::locationPath(at.cabinet, at.shelf, at.location));
+    };
+    return change({{Layout::locationTitle(a.cabinet, a.shelf, a.location), title(b)},
+                   {Layout::locationPath(a.cabinet, a.shelf, a.location), path(b)},
+                   {Layout::locationTitle(b.cabinet, b.shelf, b.location), title(a)},
+                   {Layout::locationPath(b.cabinet, b.shelf, b.location), path(a)}});
 }
 
 bool CabinetModel::moveLocation(const LocationSlot& from, const LocationSlot& to)
 {
-    const QString title = titleToWrite(m_store, from);
-    const QString path = m_store.read(Layout::locationPath(from.cabinet, from.shelf, from.location));
-    return change({{Layout::locationTitle(to.cabinet, to.shelf, to.location), title},
-                   {Layout::locationPath(to.cabinet, to.shelf, to.location), path},
+    const std::optional<StoreValues> values = readSlots(from, to);
+    if (!values)
+        return false;
+    return change({{Layout::locationTitle(to.cabinet, to.shelf, to.location),
+                    orPlaceholder(values->read(Layout::locationTitle(from.cabinet, from.shelf, from.location)))},
+                   {Layout::locationPath(to.cabinet, to.shelf, to.location),
+                    values->read(Layout::locationPath(from.cabinet, from.shelf, from.location))},
                    {Layout::locationTitle(from.cabinet, from.shelf, from.location), Layout::kPlaceholder},
                    {Layout::locationPath(from.cabinet, from.shelf, from.location), QString()}});
+}
+
+bool CabinetModel::swapShelves(int c, int a, int b)
+{
+    const StoreValues values = m_store.readSections(
+        {Layout::shelvesSection(c), Layout::locationsSection(c, a), Layout::locationsSection(c, b)});
+    if (m_store.lastReadFailed())
+        return false;
+    SettingsStore::Transaction transaction(m_store);
+    for (const auto& [to, from] : {std::pair{a, b}, std::pair{b, a}}) {
+        m_store.save(Layout::shelfName(c, to), orPlaceholder(values.read(Layout::shelfName(c, from))));
+        for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
+            m_store.save(Layout::locationTitle(c, to, l),
+                         orPlaceholder(values.read(Layout::locationTitle(c, from, l))));
+            m_store.save(Layout::locationPath(c, to, l), values.read(Layout::locationPath(c, from, l)));
+        }
+    }
+    m_store.markSettingsSaved();
+    return transaction.commit();
 }

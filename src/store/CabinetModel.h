@@ -111,8 +111,12 @@ public:
     bool swapLocations(const LocationSlot& a, const LocationSlot& b);
     // The folder-location's title and path go to the other slot, whatever it held; it is cleared.
     bool moveLocation(const LocationSlot& from, const LocationSlot& to);
+    // Two shelves of a cabinet trade their names and all their folder-locations.
+    bool swapShelves(int c, int a, int b);
 
 private:
+    // The values of the two slots' sections; nothing when they could not be read.
+    std::optional<StoreValues> readSlots(const LocationSlot& a, const LocationSlot& b) const;
     bool change(std::initializer_list<std::pair<Setting, QString>> values);
 
     SettingsStore& m_store;

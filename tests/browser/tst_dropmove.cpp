@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestRig.h"
 
+#include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
 
 #include <QApplication>
@@ -34,8 +35,8 @@ QString locKey(int c, int s, int l, const char* what)
 }
 
 // Cabinet 0: shelf 1 "Work" holds folder-locations 1 and 3, shelf 2 "Full" all 16, shelf 3 has no
-// name; cabinet 1: shelf 1 "Other" holds folder-location 2. Real folders and a file to drop lie
-// beside the store. The window shows cabinet 0, shelf 1.
+// name, shelf 4 "Spare" is empty; cabinet 1: shelf 1 "Other" holds folder-location 2. Real folders and a file to drop
+// lie beside the store. The window shows cabinet 0, shelf 1.
 struct Desk {
     explicit Desk(int failingWrite = 0)
     {
@@ -48,6 +49,7 @@ struct Desk {
         rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
         rig.put("Cabinet0Shelves", "Shelf2Name", "Full");
         rig.put("Cabinet0Shelves", "Shelf3Name", "...");
+        rig.put("Cabinet0Shelves", "Shelf4Name", "Spare");
         rig.put("Cabinet1Shelves", "Shelf1Name", "Other");
         putLocation(0, 1, 1, "First", "/srv/first");
         putLocation(0, 1, 3, "Old", "/srv/old");
@@ -131,6 +133,8 @@ private Q_SLOTS:
     void swapWithNeighbour();
     void cutAndPaste_data();
     void cutAndPaste();
+    void dragBetweenCells_data();
+    void dragBetweenCells();
     void failedMoveChangesNothing_data();
     void failedMoveChangesNothing();
 };
@@ -398,17 +402,93 @@ void TestDropMove::cutAndPaste()
     QCOMPARE(desk.rig.contents(), after);
 }
 
+void TestDropMove::dragBetweenCells_data()
+{
+    QTest::addColumn<bool>("shelfDragged");
+    QTest::addColumn<int>("from"); // the folder-location of shelf 1, or the shelf
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QMap<QString, QString>>("changed");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("activeShelf");
+
+    using Map = QMap<QString, QString>;
+    QTest::newRow("a folder-location onto a stored one") << false << 1 << "lblLocation3"
+                                                         << Map{{locKey(0, 1, 1, "Title"), "Old"},
+                                                                {locKey(0, 1, 1, "Path"), "/srv/old"},
+                                                                {locKey(0, 1, 3, "Title"), "First"},
+                                                                {locKey(0, 1, 3, "Path"), "/srv/first"}}
+                                                         << QString() << 1;
+    QTest::newRow("a folder-location onto an empty one") << false << 3 << "lblLocation10"
+                                                         << Map{{locKey(0, 1, 10, "Title"), "Old"},
+                                                                {locKey(0, 1, 10, "Path"), "/srv/old"},
+                                                                {locKey(0, 1, 3, "Title"), "..."},
+                                                                {locKey(0, 1, 3, "Path"), ""}}
+                                                         << QString() << 1;
+    QTest::newRow("a folder-location onto a shelf with room") << false << 3 << "lblShelf4"
+                                                              << Map{{locKey(0, 4, 1, "Title"), "Old"},
+                                                                     {locKey(0, 4, 1, "Path"), "/srv/old"},
+                                                                     {locKey(0, 1, 3, "Title"), "..."},
+                                                                     {locKey(0, 1, 3, "Path"), ""}}
+                                                              << QString() << 1;
+    QTest::newRow("a folder-location onto a full shelf")
+        << false << 3 << "lblShelf2" << Map{} << "This shelf is full." << 1;
+    QTest::newRow("a folder-location onto its own shelf") << false << 3 << "lblShelf1" << Map{} << QString() << 1;
+    QTest::newRow("a shelf onto a folder-location") << true << 1 << "lblLocation5" << Map{} << QString() << 1;
+    Map swapped{{"Cabinet0Shelves/Shelf1Name", "Spare"}, {"Cabinet0Shelves/Shelf4Name", "Work"}};
+    for (int l = 1; l <= 16; ++l) {
+        swapped.insert(locKey(0, 1, l, "Title"), "...");
+        swapped.insert(locKey(0, 1, l, "Path"), "");
+        swapped.insert(locKey(0, 4, l, "Title"), "...");
+        swapped.insert(locKey(0, 4, l, "Path"), "");
+    }
+    swapped.insert(locKey(0, 4, 1, "Title"), "First");
+    swapped.insert(locKey(0, 4, 1, "Path"), "/srv/first");
+    swapped.insert(locKey(0, 4, 3, "Title"), "Old");
+    swapped.insert(locKey(0, 4, 3, "Path"), "/srv/old");
+    QTest::newRow("a shelf onto a shelf") << true << 1 << "lblShelf4" << swapped << QString() << 4;
+    QTest::newRow("a shelf onto itself") << true << 1 << "lblShelf1" << Map{} << QString() << 1;
+}
+
+void TestDropMove::dragBetweenCells()
+{
+    QFETCH(bool, shelfDragged);
+    QFETCH(int, from);
+    QFETCH(QString, cell);
+    using Map = QMap<QString, QString>;
+    QFETCH(Map, changed);
+    QFETCH(QString, box);
+    QFETCH(int, activeShelf);
+    Desk desk;
+    const CellDrag dragged{shelfDragged ? CellDrag::Kind::Shelf : CellDrag::Kind::Location,
+                           {0, shelfDragged ? from : 1, shelfDragged ? 1 : from}};
+    const std::unique_ptr<QMimeData> data(dragged.toMimeData());
+    if (!box.isEmpty())
+        desk.rig.dialogs.answer(Answer::Ok);
+    desk.drop(desk.cell(cell), *data);
+
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    const Box full{box, "Store Folder-Location", Buttons::Ok, Icon::Exclamation};
+    QCOMPARE(desk.rig.dialogs.boxes, box.isEmpty() ? QList<Box>{} : QList<Box>{full});
+    QCOMPARE(desk.rig.contents(), changed.isEmpty() ? desk.before : desk.beforeWith(changed));
+    QCOMPARE(desk.rig.selection.activeShelf, activeShelf);
+    if (!shelfDragged && cell.startsWith("lblLocation") && !changed.isEmpty())
+        QCOMPARE(desk.rig.selection.activeLocation, cell.mid(11).toInt());
+    // The window shows the store as it is now.
+    QCOMPARE(desk.cell("lblLocation3")->text(),
+             desk.rig.onDisk(QStringLiteral("Cabinet0Shelf%1Locations").arg(activeShelf),
+                             QStringLiteral("Cabinet0Shelf%1Location3Title").arg(activeShelf), "..."));
+}
+
 void TestDropMove::failedMoveChangesNothing_data()
 {
     QTest::addColumn<QString>("move");
     QTest::addColumn<int>("failing");
     // Each move writes two titles, two paths, the marker and the commit: six writes.
-    for (const char* move : {"swap", "cut and paste", "drop"}) {
-        for (int k = 1; k <= 6; ++k) {
-            if (QByteArray(move) == "drop" && k > 4)
-                continue; // a drop writes one title, one path, the marker and the commit
+    for (const char* move : {"swap", "cut and paste", "drop", "shelf swap"}) {
+        // A drop writes one title and one path, a shelf swap two names and 64 titles and paths.
+        const int writes = QByteArray(move) == "drop" ? 4 : QByteArray(move) == "shelf swap" ? 68 : 6;
+        for (int k = 1; k <= writes; ++k)
             QTest::addRow("%s, write %d failing", move, k) << QString(move) << k;
-        }
     }
 }
 
@@ -429,10 +509,13 @@ void TestDropMove::failedMoveChangesNothing()
         QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
         goTo(grid, 12);
         QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-    } else {
+    } else if (move == "drop") {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(desk.files.filePath("Projects"))});
         desk.drop(desk.cell("lblLocation5"), data);
+    } else {
+        const std::unique_ptr<QMimeData> data(CellDrag{CellDrag::Kind::Shelf, {0, 1, 1}}.toMimeData());
+        desk.drop(desk.cell("lblShelf4"), *data);
     }
     QVERIFY(desk.rig.dialogs.scriptDone());
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{kNotStored});
