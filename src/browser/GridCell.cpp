@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <memory>
 
 GridCell::GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas)
     : QLabel(canvas), m_grid(grid), m_number(number), m_withDetail(withDetail)
@@ -140,5 +143,10 @@ void GridCell::dropEvent(QDropEvent* event)
     // A copy: the source keeps its folder whatever becomes of the drop.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    Q_EMIT dropped(event->mimeData());
+    // The source waits until the drop returns: a question asked now would hold it up, so the drop
+    // is handled afterwards, from a copy of what the source offered.
+    auto offered = std::make_shared<QMimeData>();
+    for (const QString& format : event->mimeData()->formats())
+        offered->setData(format, event->mimeData()->data(format));
+    QTimer::singleShot(0, this, [this, offered] { Q_EMIT dropped(offered.get()); });
 }

@@ -102,6 +102,10 @@ struct Desk {
         QVERIFY(move.isAccepted());
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &dropped);
+        QVERIFY(dropped.isAccepted());
+        // The drop is handled once the source has been let go.
+        QCOMPARE(rig.dialogs.boxes.size(), 0);
+        QCoreApplication::processEvents();
     }
     QTemporaryDir files;
     TestRig rig;
