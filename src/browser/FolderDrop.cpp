@@ -5,7 +5,6 @@
 #include "store/TextRules.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -48,13 +47,12 @@ FolderDrop FolderDrop::from(const QMimeData& data)
     if (!url.isLocalFile())
         return refused(QStringLiteral("Only a folder on this computer can be stored as a Folder-Location:") + kCrLf +
                        url.toDisplayString());
-    const QString path = QDir::cleanPath(url.toLocalFile());
-    const QFileInfo info(path);
-    if (!info.exists())
-        return refused(QStringLiteral("This folder was not found:") + kCrLf + path);
-    if (!info.isDir())
-        return refused(QStringLiteral("Only a folder, not a file, can be stored as a Folder-Location:") + kCrLf + path);
-    return FolderDrop{path, QString()};
+    return FolderDrop{QDir::cleanPath(url.toLocalFile()), QString()};
+}
+
+QString FolderDrop::notFound(const QString& path)
+{
+    return QStringLiteral("No folder was found at:") + kCrLf + path;
 }
 
 QString FolderDrop::proposedTitle(const QString& path)

@@ -28,6 +28,7 @@
 #include "store/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChecks.h"
 #include "ui/Launcher.h"
 #include "ui/ProgramEnder.h"
 #include "ui/StoreAlerts.h"
@@ -584,6 +585,12 @@ void MainWindow::storeFolder(int s, int l, const QMimeData& data)
     const FolderDrop drop = FolderDrop::from(data);
     if (!drop.ok()) {
         m_services.dialogs.message(drop.error, kStoreTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+        return;
+    }
+    // A folder on a share that hangs counts as not there once its check has had no answer in time.
+    if (!FolderChecks::foldersThere(m_folderChecker, {drop.path}).contains(drop.path)) {
+        m_services.dialogs.message(FolderDrop::notFound(drop.path), kStoreTitle, Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Exclamation);
         return;
     }
     const int c = m_services.selection.activeCabinet;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TableChecker.h"
 #include "TestRig.h"
 
 #include "browser/CellDrag.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +133,7 @@ class TestDropMove : public QObject {
 private Q_SLOTS:
     void drop_data();
     void drop();
+    void folderWithoutAnswerIsRefused();
     void paste_data();
     void paste();
     void swapWithNeighbour_data();
@@ -158,9 +161,7 @@ void TestDropMove::drop_data()
     QTest::newRow("a folder whose name is cut to 32")
         << "lblLocation16" << QStringList{"@/" + kLongName} << -1 << QString() << 16 << 1 << kLongName.left(32);
     QTest::newRow("a file") << "lblLocation5" << QStringList{"@/notes.txt"} << -1
-                            << refused + "Only a folder, not a file, can be stored as a Folder-Location:" + kCrLf +
-                                   "@/notes.txt"
-                            << 0 << 1 << QString();
+                            << refused + "No folder was found at:" + kCrLf + "@/notes.txt" << 0 << 1 << QString();
     QTest::newRow("two folders") << "lblLocation5" << QStringList{"@/Projects", "@/" + kLongName} << -1
                                  << refused + "Only one folder at a time can be stored as a Folder-Location." << 0 << 1
                                  << QString();
@@ -170,8 +171,7 @@ void TestDropMove::drop_data()
                                       "https://example.org/Projects"
                                << 0 << 1 << QString();
     QTest::newRow("a missing folder") << "lblLocation5" << QStringList{"@/Gone"} << -1
-                                      << refused + "This folder was not found:" + kCrLf + "@/Gone" << 0 << 1
-                                      << QString();
+                                      << refused + "No folder was found at:" + kCrLf + "@/Gone" << 0 << 1 << QString();
     const QString replace = QStringLiteral("Replace Folder-Location|Folder-Location 3 already holds ''Old''.") + kCrLf +
                             kCrLf + "Replace it with ''Projects''?";
     QTest::newRow("an occupied slot, Yes")
@@ -232,6 +232,26 @@ void TestDropMove::drop()
     // The window shows it, active.
     QCOMPARE(desk.cell(QStringLiteral("lblLocation%1").arg(stored))->text(), title);
     QCOMPARE(desk.rig.selection.activeLocation, stored);
+}
+
+void TestDropMove::folderWithoutAnswerIsRefused()
+{
+    Desk desk;
+    // The folder lies on a share that hangs: the drop gives up on it instead of waiting.
+    const auto checker = std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, true);
+    desk.form->setFolderChecker(checker);
+    const auto reopen = qScopeGuard([&checker] { checker->open(); });
+    const QString path = desk.files.filePath("Projects");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.drop(desk.cell("lblLocation5"), data);
+
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    const Box refused{"No folder was found at:" + kCrLf + path, "Store Folder-Location", Buttons::Ok,
+                      Icon::Exclamation};
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{refused});
+    QCOMPARE(desk.rig.contents(), desk.before);
 }
 
 void TestDropMove::paste_data()
