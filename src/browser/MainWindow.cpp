@@ -243,6 +243,11 @@ void MainWindow::buildControls()
             [this](int shelf, const QMimeData* data) { dropOnShelf(shelf, *data); });
     connect(locationGrid, &CellGrid::cellDragStarted, this,
             [this](int location) { startDrag(CellDrag::Kind::Location, location); });
+    connect(shelfGrid, &CellGrid::swapRequested, this, [this](int shelf, int neighbour) {
+        swapShelves(shelf, neighbour);
+        // The keyboard stays on the shelf it moved.
+        m_shelves->grid()->setCurrent(m_services.selection.activeShelf);
+    });
     connect(shelfGrid, &CellGrid::cellDragStarted, this,
             [this](int shelf) { startDrag(CellDrag::Kind::Shelf, shelf); });
     Controls::setTabOrder({m_selector->comboBox(), m_selector->defaultCabinetButton(), m_selector->renameButton(),

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void paste();
     void swapWithNeighbour_data();
     void swapWithNeighbour();
+    void swapShelvesByKey();
     void cutAndPaste_data();
     void cutAndPaste();
     void dragBetweenCells_data();
@@ -357,6 +358,35 @@ void TestDropMove::swapWithNeighbour()
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(desk.rig.launcher.starts.size(), 1);
     }
+}
+
+void TestDropMove::swapShelvesByKey()
+{
+    Desk desk;
+    QWidget* grid = desk.form->findChild<QWidget*>("shelfGrid");
+    grid->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+    QMap<QString, QString> swapped{{"Cabinet0Shelves/Shelf1Name", "Full"}, {"Cabinet0Shelves/Shelf2Name", "Work"}};
+    for (int l = 1; l <= 16; ++l) {
+        swapped.insert(locKey(0, 1, l, "Title"), QStringLiteral("F%1").arg(l));
+        swapped.insert(locKey(0, 1, l, "Path"), QStringLiteral("/srv/f%1").arg(l));
+        swapped.insert(locKey(0, 2, l, "Title"), "...");
+        swapped.insert(locKey(0, 2, l, "Path"), "");
+    }
+    swapped.insert(locKey(0, 2, 1, "Title"), "First");
+    swapped.insert(locKey(0, 2, 1, "Path"), "/srv/first");
+    swapped.insert(locKey(0, 2, 3, "Title"), "Old");
+    swapped.insert(locKey(0, 2, 3, "Path"), "/srv/old");
+    QCOMPARE(desk.rig.contents(), desk.beforeWith(swapped));
+    // The active shelf and the keyboard went with it.
+    QCOMPARE(desk.rig.selection.activeShelf, 2);
+    QCOMPARE(desk.cell("lblLocation3")->text(), QStringLiteral("Old"));
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(desk.rig.selection.activeShelf, 1);
 }
 
 void TestDropMove::cutAndPaste_data()
