@@ -66,20 +66,6 @@ const QHash<QString, Known>& layoutKeys()
     return keys;
 }
 
-const QStringList& cabinetSections()
-{
-    static const QStringList sections = [] {
-        QStringList all{Layout::cabinetSettingsSection(), Layout::cabinetNamesSection()};
-        for (int c = 0; c < 3; ++c) {
-            all << Layout::cabinetSection(c) << Layout::shelvesSection(c);
-            for (int s = 1; s <= 16; ++s)
-                all << Layout::locationsSection(c, s);
-        }
-        return all;
-    }();
-    return sections;
-}
-
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -312,11 +298,6 @@ Reading parse(const QByteArray& bytes)
     return Parser().run(bytes);
 }
 
-bool isCabinetSection(const QString& section)
-{
-    return cabinetSections().contains(section, Qt::CaseInsensitive);
-}
-
 Contents contents(const QList<StoredValue>& values, const QSet<QString>& foldersHere)
 {
     Contents counted;
@@ -423,10 +404,10 @@ QList<StoredValue> movedHome(QList<StoredValue> values, const QString& from, con
 std::optional<QString> replaceCabinets(SettingsStore& store, const QList<StoredValue>& values)
 {
     SettingsStore::Transaction transaction(store);
-    for (const QString& section : cabinetSections())
+    for (const QString& section : Layout::cabinetSections())
         store.deleteSetting(section);
     for (const StoredValue& value : values) {
-        if (isCabinetSection(value.section))
+        if (Layout::isCabinetSection(value.section))
             store.saveSetting(value.section, value.key, value.value);
     }
     store.markSettingsSaved();

@@ -41,10 +41,6 @@ struct Reading {
 Reading read(const QString& filePath);
 Reading parse(const QByteArray& bytes);
 
-// The sections a restore replaces: cabinet names, shelves, folder-locations and cabinet settings.
-// The start-up section stays the machine's own.
-bool isCabinetSection(const QString& section);
-
 // What the backup holds, as the user counts it.
 struct Contents {
     int cabinets = 0;  // cabinets with a name, a named shelf or a stored folder

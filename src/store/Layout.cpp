@@ -107,6 +107,25 @@ QString locationsSection(int c, int s)
     return QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
 }
 
+const QStringList& cabinetSections()
+{
+    static const QStringList sections = [] {
+        QStringList all{cabinetSettingsSection(), cabinetNamesSection()};
+        for (int c = 0; c < 3; ++c) {
+            all << cabinetSection(c) << shelvesSection(c);
+            for (int s = 1; s <= 16; ++s)
+                all << locationsSection(c, s);
+        }
+        return all;
+    }();
+    return sections;
+}
+
+bool isCabinetSection(const QString& section)
+{
+    return cabinetSections().contains(section, Qt::CaseInsensitive);
+}
+
 Setting authorizedUserId()
 {
     return text(startupSection(), QStringLiteral("AuthorizedUserID"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -75,5 +76,9 @@ QString cabinetNamesSection();
 QString cabinetSection(int c);
 QString shelvesSection(int c);
 QString locationsSection(int c, int s);
+// The sections of the cabinets: their settings, names, shelves and folder-locations. A restore
+// replaces them and an undo puts them back; the start-up section stays the machine's own.
+const QStringList& cabinetSections();
+bool isCabinetSection(const QString& section);
 
 } // namespace Layout
