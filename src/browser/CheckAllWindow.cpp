@@ -144,7 +144,7 @@ void CheckAllWindow::pointElsewhere()
     if (!CabinetModel(m_services.store)
              .storeLocation(target.cabinet, target.shelf, target.location, choice->title, choice->path))
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    Q_EMIT storeChanged();
+    Q_EMIT storeChanged(QStringLiteral("Point Folder-Location Elsewhere"));
     recheck();
 }
 
@@ -157,6 +157,6 @@ void CheckAllWindow::removeChosen()
     // The row was chosen from the list: no question.
     if (!CabinetModel(m_services.store).removeLocation(found->cabinet, found->shelf, found->location))
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    Q_EMIT storeChanged();
+    Q_EMIT storeChanged(QStringLiteral("Remove Folder-Location"));
     recheck();
 }

@@ -26,8 +26,8 @@ public:
     FolderChecks* checks() const { return m_checks; }
 
 Q_SIGNALS:
-    // A folder-location was changed and stored: whatever shows it is to be shown anew.
-    void storeChanged();
+    // A folder-location was changed and stored: whatever shows it is to be shown anew. change names it.
+    void storeChanged(const QString& change);
 
 private:
     void recheck();

@@ -59,6 +59,20 @@ const QString kTitle = QStringLiteral(" Orvanta 1.0");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kStoreTitle = QStringLiteral("Store Folder-Location");
 
+// The changes as the Cabinet menu's "Undo" and "Redo" name them.
+const QString kRenameCabinet = QStringLiteral("Rename Cabinet");
+const QString kDeleteCabinet = QStringLiteral("Delete Cabinet");
+const QString kSetDefault = QStringLiteral("Set As Default");
+const QString kRenameShelf = QStringLiteral("Rename Shelf");
+const QString kDeleteShelf = QStringLiteral("Delete Shelf");
+const QString kMoveShelf = QStringLiteral("Move Shelf");
+const QString kImportBookmarks = QStringLiteral("Import Desktop Bookmarks");
+const QString kNewLocation = QStringLiteral("New Folder-Location");
+const QString kRenameTitle = QStringLiteral("Rename Title");
+const QString kRemoveLocation = QStringLiteral("Remove Folder-Location");
+const QString kMoveLocation = QStringLiteral("Move Folder-Location");
+const QString kRestore = QStringLiteral("Restore from Backup");
+
 // How soon after an exit request by Alt+F4 a close request counts as made of the same key press.
 constexpr int kCloseFollowsKeyMs = 1000;
 
@@ -127,7 +141,7 @@ QStringList startUpSections()
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
-      m_services(services), m_folderChecker(std::make_shared<FolderCheck>())
+      m_services(services), m_folderChecker(std::make_shared<FolderCheck>()), m_history(services.store)
 {
     // No close box and no maximise box: the window offers no close command of its own.
     setObjectName(QStringLiteral("Form1"));
@@ -191,11 +205,12 @@ void MainWindow::buildControls()
     connect(m_selector, &CabinetSelector::cabinetPicked, this, &MainWindow::pickCabinet);
     // Typed text chooses no cabinet: the first one is shown.
     connect(m_selector, &CabinetSelector::textTyped, this, [this] { pickCabinet(0); });
-    connect(m_selector, &CabinetSelector::setDefaultRequested, this, &MainWindow::saveSelectedAsDefault);
+    connect(m_selector, &CabinetSelector::setDefaultRequested, this,
+            [this] { undoable(kSetDefault, [this] { saveSelectedAsDefault(); }); });
     connect(m_selector, &CabinetSelector::renameRequested, this,
-            [this] { refresh(Renaming(m_services).renameCabinet()); });
+            [this] { undoable(kRenameCabinet, [this] { refresh(Renaming(m_services).renameCabinet()); }); });
     connect(m_selector, &CabinetSelector::deleteRequested, this,
-            [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
+            [this] { undoable(kDeleteCabinet, [this] { refresh(Deleting(m_services, this).deleteCabinet()); }); });
 
     for (auto [name, left, top, color] : {std::tuple{"Label5", 6911, 90, QColor(224, 224, 224)},
                                           std::tuple{"Label2", 6960, 120, QColor(128, 128, 128)}}) {
@@ -244,7 +259,7 @@ void MainWindow::buildControls()
     connect(locationGrid, &CellGrid::cellDragStarted, this,
             [this](int location) { startDrag(CellDrag::Kind::Location, location); });
     connect(shelfGrid, &CellGrid::swapRequested, this, [this](int shelf, int neighbour) {
-        swapShelves(shelf, neighbour);
+        undoable(kMoveShelf, [&] { swapShelves(shelf, neighbour); });
         // The keyboard stays on the shelf it moved.
         m_shelves->grid()->setCurrent(m_services.selection.activeShelf);
     });
@@ -273,9 +288,12 @@ void MainWindow::buildMenus()
     QAction* setDefault = addItem(cabinet, "mnuSetDefaultCabinet", QStringLiteral("Set As &Default"));
     QAction* renameCabinet = addItem(cabinet, "mnuRenameCabinet", QStringLiteral("&Rename..."));
     QAction* deleteCabinet = addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
-    connect(setDefault, &QAction::triggered, this, &MainWindow::saveSelectedAsDefault);
-    connect(renameCabinet, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameCabinet()); });
-    connect(deleteCabinet, &QAction::triggered, this, [this] { refresh(Deleting(m_services, this).deleteCabinet()); });
+    connect(setDefault, &QAction::triggered, this,
+            [this] { undoable(kSetDefault, [this] { saveSelectedAsDefault(); }); });
+    connect(renameCabinet, &QAction::triggered, this,
+            [this] { undoable(kRenameCabinet, [this] { refresh(Renaming(m_services).renameCabinet()); }); });
+    connect(deleteCabinet, &QAction::triggered, this,
+            [this] { undoable(kDeleteCabinet, [this] { refresh(Deleting(m_services, this).deleteCabinet()); }); });
     cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepFind"));
     QAction* find = addItem(cabinet, "mnuFindLocation", QStringLiteral("&Find Folder-Location..."));
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -283,20 +301,33 @@ void MainWindow::buildMenus()
     QAction* checkAll =
         addItem(cabinet, "mnuCheckAllFolderLocations", QStringLiteral("&Check All Folder-Locations..."));
     connect(checkAll, &QAction::triggered, this, &MainWindow::showCheckAllWindow);
+    cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepUndo"));
+    m_undo = addItem(cabinet, "mnuUndo", QStringLiteral("&Undo"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo = addItem(cabinet, "mnuRedo", QStringLiteral("&Redo"));
+    m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(m_undo, &QAction::triggered, this, &MainWindow::undoChange);
+    connect(m_redo, &QAction::triggered, this, &MainWindow::redoChange);
+    showUndoItems();
 
     m_shelfMenu = addMenu(this, "mnuShelves", QStringLiteral("&Shelf"));
     m_renameShelf = addItem(m_shelfMenu, "mnuRenameShelf", QStringLiteral("&Rename..."));
     m_deleteShelf = addItem(m_shelfMenu, "mnuDeleteShelf", QStringLiteral("Delete..."));
-    connect(m_renameShelf, &QAction::triggered, this, [this] { refresh(Renaming(m_services).renameActiveShelf()); });
-    connect(m_deleteShelf, &QAction::triggered, this,
-            [this] { refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf)); });
+    connect(m_renameShelf, &QAction::triggered, this,
+            [this] { undoable(kRenameShelf, [this] { refresh(Renaming(m_services).renameActiveShelf()); }); });
+    connect(m_deleteShelf, &QAction::triggered, this, [this] {
+        undoable(kDeleteShelf,
+                 [this] { refresh(Deleting(m_services, this).deleteActiveShelf(m_services.selection.activeShelf)); });
+    });
     m_shelfMenu->addSeparator()->setObjectName(QStringLiteral("mnuSepBookmarks"));
     QAction* importBookmarks =
         addItem(m_shelfMenu, "mnuImportBookmarks", QStringLiteral("&Import Desktop Bookmarks..."));
     QAction* exportBookmarks =
         addItem(m_shelfMenu, "mnuExportBookmarks", QStringLiteral("&Export to Desktop Bookmarks..."));
-    connect(importBookmarks, &QAction::triggered, this,
-            [this] { refresh(BookmarkExchange(m_services, m_folderChecker, this).importBookmarks()); });
+    connect(importBookmarks, &QAction::triggered, this, [this] {
+        undoable(kImportBookmarks,
+                 [this] { refresh(BookmarkExchange(m_services, m_folderChecker, this).importBookmarks()); });
+    });
     connect(exportBookmarks, &QAction::triggered, this,
             [this] { BookmarkExchange(m_services, m_folderChecker, this).exportBookmarks(); });
 
@@ -305,19 +336,18 @@ void MainWindow::buildMenus()
     m_newLocation = addItem(m_locationMenu, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
     m_renameLocation = addItem(m_locationMenu, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
     m_removeLocation = addItem(m_locationMenu, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
-    connect(m_newLocation, &QAction::triggered, this, &MainWindow::setNewFolderLocation);
+    connect(m_newLocation, &QAction::triggered, this,
+            [this] { undoable(kNewLocation, [this] { setNewFolderLocation(); }); });
     connect(m_renameLocation, &QAction::triggered, this,
-            [this] { refresh(Renaming(m_services).renameFolderLocation()); });
-    connect(m_removeLocation, &QAction::triggered, this,
-            [this] { refresh(Deleting(m_services, this).removeActiveLocation()); });
+            [this] { undoable(kRenameTitle, [this] { refresh(Renaming(m_services).renameFolderLocation()); }); });
+    connect(m_removeLocation, &QAction::triggered, this, [this] {
+        undoable(kRemoveLocation, [this] { refresh(Deleting(m_services, this).removeActiveLocation()); });
+    });
 
     QMenu* settings = addMenu(this, "mnuSettings", QStringLiteral("S&ettings"));
     QAction* backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
     QAction* restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
-    connect(restore, &QAction::triggered, this, [this] {
-        if (Restoring(m_services, m_folderChecker, this).restoreFromBackup())
-            refresh(Refresh::WindowFromShelf1);
-    });
+    connect(restore, &QAction::triggered, this, &MainWindow::restoreFromBackup);
     QAction* openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
     QAction* setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
     connect(backupNow, &QAction::triggered, this, [this] { BackupCommands(m_services, this).backupNow(); });
@@ -436,6 +466,82 @@ void MainWindow::showSnapshot(const CabinetSnapshot& snapshot)
     m_shelves->moveArrow(shelf);
     m_locations->showCaption(shelf, snapshot.shelfName(shelf));
     m_locations->showTitles(snapshot);
+}
+
+void MainWindow::undoable(const QString& name, const std::function<void()>& change)
+{
+    // A change made of others is one step.
+    if (m_recording) {
+        change();
+        return;
+    }
+    const Selection where = m_services.selection;
+    const ChangeHistory::Contents before = m_history.contents();
+    m_recording = true;
+    change();
+    m_recording = false;
+    m_history.record(name, {where.activeCabinet, where.activeShelf}, before);
+    showUndoItems();
+}
+
+void MainWindow::undoChange()
+{
+    if (!m_history.canUndo())
+        return;
+    showHistoryOutcome(m_history.undo());
+}
+
+void MainWindow::redoChange()
+{
+    if (!m_history.canRedo())
+        return;
+    showHistoryOutcome(m_history.redo());
+}
+
+void MainWindow::showHistoryOutcome(ChangeHistory::Outcome outcome)
+{
+    switch (outcome) {
+    case ChangeHistory::Outcome::Done: {
+        // What was undone or redone is shown where it was made.
+        Selection& selection = m_services.selection;
+        selection.activeCabinet = m_history.place().cabinet;
+        selection.activeShelf = m_history.place().shelf;
+        m_cut.reset();
+        break;
+    }
+    case ChangeHistory::Outcome::NotStored:
+        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+        break;
+    case ChangeHistory::Outcome::ChangedSince:
+        m_services.dialogs.message(QStringLiteral("The cabinets were changed since, so this change can no longer be "
+                                                  "undone or redone."),
+                                   QStringLiteral("Undo"), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+        break;
+    }
+    showUndoItems();
+    reload();
+}
+
+void MainWindow::showUndoItems()
+{
+    m_undo->setEnabled(m_history.canUndo());
+    m_undo->setText(m_history.canUndo() ? QStringLiteral("&Undo ") + m_history.undoName() : QStringLiteral("&Undo"));
+    m_redo->setEnabled(m_history.canRedo());
+    m_redo->setText(m_history.canRedo() ? QStringLiteral("&Redo ") + m_history.redoName() : QStringLiteral("&Redo"));
+}
+
+void MainWindow::restoreFromBackup()
+{
+    const Selection where = m_services.selection;
+    const ChangeHistory::Contents before = m_history.contents();
+    if (!Restoring(m_services, m_folderChecker, this).restoreFromBackup())
+        return;
+    // Everything before a restore belongs to cabinets that are gone; the restore itself can be undone.
+    m_history.clear();
+    m_history.record(kRestore, {where.activeCabinet, 1}, before);
+    m_cut.reset();
+    showUndoItems();
+    refresh(Refresh::WindowFromShelf1);
 }
 
 void MainWindow::refresh(Refresh refresh)
@@ -646,7 +752,7 @@ void MainWindow::pasteLocation(int location)
     if (!m_cut) {
         const QMimeData nothing;
         const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-        storeFolder(to.shelf, to.location, clipboard ? *clipboard : nothing);
+        undoable(kStoreTitle, [&] { storeFolder(to.shelf, to.location, clipboard ? *clipboard : nothing); });
         return;
     }
     if (*m_cut == to)
@@ -662,10 +768,12 @@ void MainWindow::pasteLocation(int location)
         pressLocation(location, Qt::LeftButton, QPoint());
         return;
     }
-    if (model.moveLocation(*m_cut, to))
-        m_cut.reset();
-    else
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    undoable(kMoveLocation, [&] {
+        if (model.moveLocation(*m_cut, to))
+            m_cut.reset();
+        else
+            StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+    });
     reload();
     pressLocation(location, Qt::LeftButton, QPoint());
 }
@@ -673,8 +781,10 @@ void MainWindow::pasteLocation(int location)
 void MainWindow::swapLocation(int location, int neighbour)
 {
     const Selection& selection = m_services.selection;
-    swapSlots({selection.activeCabinet, selection.activeShelf, location},
-              {selection.activeCabinet, selection.activeShelf, neighbour});
+    undoable(kMoveLocation, [&] {
+        swapSlots({selection.activeCabinet, selection.activeShelf, location},
+                  {selection.activeCabinet, selection.activeShelf, neighbour});
+    });
 }
 
 void MainWindow::swapSlots(const LocationSlot& here, const LocationSlot& there)
@@ -721,23 +831,25 @@ void MainWindow::dropOnLocation(int location, const QMimeData& data)
     const Selection& selection = m_services.selection;
     const std::optional<CellDrag> dragged = CellDrag::from(data);
     if (!dragged) {
-        storeFolder(selection.activeShelf, location, data);
+        undoable(kStoreTitle, [&] { storeFolder(selection.activeShelf, location, data); });
         return;
     }
     // A shelf has no place among the folder-locations.
     if (dragged->kind == CellDrag::Kind::Location)
-        swapSlots(dragged->slot, {selection.activeCabinet, selection.activeShelf, location});
+        undoable(kMoveLocation, [&] {
+            swapSlots(dragged->slot, {selection.activeCabinet, selection.activeShelf, location});
+        });
 }
 
 void MainWindow::dropOnShelf(int shelf, const QMimeData& data)
 {
     const std::optional<CellDrag> dragged = CellDrag::from(data);
     if (!dragged)
-        storeFolder(shelf, 0, data);
+        undoable(kStoreTitle, [&] { storeFolder(shelf, 0, data); });
     else if (dragged->kind == CellDrag::Kind::Shelf)
-        swapShelves(dragged->slot.shelf, shelf);
+        undoable(kMoveShelf, [&] { swapShelves(dragged->slot.shelf, shelf); });
     else
-        moveToShelf(dragged->slot, shelf);
+        undoable(kMoveLocation, [&] { moveToShelf(dragged->slot, shelf); });
 }
 
 void MainWindow::moveToShelf(const LocationSlot& from, int shelf)
@@ -889,7 +1001,15 @@ void MainWindow::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
 void MainWindow::showCheckAllWindow()
 {
     CheckAllWindow window(m_services, m_folderChecker, this);
-    connect(&window, &CheckAllWindow::storeChanged, this, &MainWindow::reload);
+    // Each change the window makes is a step of its own, noted once it is made.
+    ChangeHistory::Contents before = m_history.contents();
+    connect(&window, &CheckAllWindow::storeChanged, this, [this, &before](const QString& change) {
+        const Selection& selection = m_services.selection;
+        m_history.record(change, {selection.activeCabinet, selection.activeShelf}, before);
+        before = m_history.contents();
+        showUndoItems();
+        reload();
+    });
     m_services.dialogs.exec(window);
 }
 

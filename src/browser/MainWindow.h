@@ -5,11 +5,13 @@
 #include "browser/CellGrid.h"
 #include "browser/Refresh.h"
 #include "store/CabinetModel.h"
+#include "store/ChangeHistory.h"
 #include "ui/Services.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,6 +124,15 @@ private:
     // Asks before a stored folder-location is replaced; true on Yes.
     bool confirmReplacing(int location, const QString& oldTitle, const QString& newTitle);
     void refresh(Refresh refresh);
+    // Runs what may change the cabinets; what it changed becomes one step of the history, named for
+    // the Cabinet menu's "Undo" and "Redo".
+    void undoable(const QString& name, const std::function<void()>& change);
+    // Ctrl+Z and Ctrl+Shift+Z: the cabinets as before or after the step, shown where it was made.
+    void undoChange();
+    void redoChange();
+    void showHistoryOutcome(ChangeHistory::Outcome outcome);
+    void showUndoItems();
+    void restoreFromBackup();
     void setNewFolderLocation();
     void showSettingsWindow();
     void showCheckAllWindow();
@@ -142,6 +153,8 @@ private:
     QElapsedTimer m_sinceExitKey;
     // The folder-location Ctrl+X picked up, until Ctrl+V moves it.
     std::optional<LocationSlot> m_cut;
+    ChangeHistory m_history;
+    bool m_recording = false;
 
     QWidget* m_client = nullptr;
     CabinetSelector* m_selector = nullptr;
@@ -162,6 +175,8 @@ private:
     QAction* m_newLocation = nullptr;
     QAction* m_renameLocation = nullptr;
     QAction* m_removeLocation = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QAction* m_confirmBackupOnExit = nullptr;
     QAction* m_saveWinPosOnExit = nullptr;
 };

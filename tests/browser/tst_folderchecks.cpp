@@ -74,11 +74,14 @@ struct Cabinets {
             script(static_cast<CheckAllWindow&>(dialog));
             return 0;
         });
+        // After Find, in the part of the Cabinet menu that Undo and Redo end.
         const QList<QAction*> items = form->findChild<QMenu*>("mnuCabinet")->actions();
-        QVERIFY(items.size() >= 3 && items[items.size() - 3]->isSeparator());
-        QCOMPARE(items[items.size() - 2]->objectName(), QStringLiteral("mnuFindLocation"));
-        QCOMPARE(items.last()->text(), QStringLiteral("&Check All Folder-Locations..."));
-        items.last()->trigger();
+        QVERIFY(items.size() >= 6 && items[items.size() - 6]->isSeparator());
+        QCOMPARE(items[items.size() - 5]->objectName(), QStringLiteral("mnuFindLocation"));
+        QAction* checkAll = items[items.size() - 4];
+        QCOMPARE(checkAll->text(), QStringLiteral("&Check All Folder-Locations..."));
+        QCOMPARE(items[items.size() - 2]->objectName(), QStringLiteral("mnuUndo"));
+        checkAll->trigger();
         QVERIFY(rig.dialogs.scriptDone());
     }
 
@@ -325,6 +328,13 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
                           "- Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Title=T12",
                           "+ Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Path=" + newPath,
                           "+ Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Title=" + newTitle}));
+    // The change is a step of the history, undone whole.
+    QAction* undo = b.form->findChild<QAction*>("mnuUndo");
+    QCOMPARE(undo->text(), pointing ? QStringLiteral("&Undo Point Folder-Location Elsewhere")
+                                    : QStringLiteral("&Undo Remove Folder-Location"));
+    undo->trigger();
+    QCOMPARE(b.rig.contents(), before);
+    QCOMPARE(b.location(12)->text(), QStringLiteral("T12"));
 }
 
 QTEST_MAIN(TestFolderChecks)

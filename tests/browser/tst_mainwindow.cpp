@@ -203,7 +203,10 @@ void TestMainWindow::menus_data()
                                             "mnuDeleteCabinet=Delete...",
                                             "mnuSepFind=-",
                                             "mnuFindLocation=&Find Folder-Location...",
-                                            "mnuCheckAllFolderLocations=&Check All Folder-Locations..."};
+                                            "mnuCheckAllFolderLocations=&Check All Folder-Locations...",
+                                            "mnuSepUndo=-",
+                                            "mnuUndo=&Undo",
+                                            "mnuRedo=&Redo"};
     QTest::newRow("Shelf") << "mnuShelves"
                            << "&Shelf"
                            << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete...", "mnuSepBookmarks=-",

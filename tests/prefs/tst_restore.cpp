@@ -92,6 +92,7 @@ private Q_SLOTS:
     void homeFolderIsOfferedInPlaceOfAnother_data();
     void homeFolderIsOfferedInPlaceOfAnother();
     void failedWriteLeavesTheStoreAsItWas();
+    void restoreIsUndoneWholeAndEndsEarlierSteps();
 };
 
 void TestRestore::roundTripGivesBackEveryValue_data()
@@ -273,6 +274,39 @@ void TestRestore::failedWriteLeavesTheStoreAsItWas()
     QVERIFY(desk.rig.dialogs.boxes.last().text.contains(FailingBackend::kError));
     QCOMPARE(desk.rig.contents(), before);
     QCOMPARE(desk.copiesAside().size(), 1);
+}
+
+void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("Cabinet0Shelves", "Shelf2Name", "Since");
+    desk.rig.put("CabinetSettings", "DefaultCabinet", "0");
+    desk.open();
+    // A change of this session, before the restore.
+    desk.rig.dialogs.type("Renamed");
+    desk.form->findChild<QAction*>("mnuRenameShelf")->trigger();
+    const QString before = desk.rig.contents();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    const QString restored = desk.rig.contents();
+    QVERIFY(restored != before);
+
+    QAction* undo = desk.form->findChild<QAction*>("mnuUndo");
+    QAction* redo = desk.form->findChild<QAction*>("mnuRedo");
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Restore from Backup"));
+    undo->trigger();
+    QCOMPARE(desk.rig.contents(), before);
+    QCOMPARE(desk.form->findChild<QLabel*>("lblShelf1")->text(), QStringLiteral("Renamed"));
+    // The rename belonged to the cabinets the restore replaced: it is not in the history any more.
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(redo->text(), QStringLiteral("&Redo Restore from Backup"));
+    redo->trigger();
+    QCOMPARE(desk.rig.contents(), restored);
 }
 
 QTEST_MAIN(TestRestore)

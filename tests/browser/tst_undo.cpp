@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ConfirmationReplies.h"
+#include "TestRig.h"
+
+#include "access/AccessGate.h"
+#include "browser/CellDrag.h"
+#include "browser/MainWindow.h"
+#include "store/AccessCode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using Answer = Dialogs::Answer;
+using Box = ScriptedDialogs::Box;
+using Buttons = Dialogs::Buttons;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+const QString kCode = QStringLiteral("Secret12");
+const Box kNotStored{QStringLiteral("The disk refused this write."), QStringLiteral("Orvanta"), Buttons::Ok,
+                     Icon::Critical};
+
+// Cabinet 0 "Home": shelf 1 "Work" holds folder-locations 1 and 3, shelf 2 "Spare" is empty;
+// cabinet 1 "Away": shelf 1 "Other" holds folder-location 2. A real folder lies beside the store.
+// The window shows cabinet 0, shelf 1, over a layer that can fail a chosen write.
+struct Desk {
+    explicit Desk(const QString& hash)
+    {
+        QVERIFY(QDir(files.path()).mkpath("Projects"));
+        rig.put("Startup", "AuthorizedUserID", hash);
+        rig.put("Startup", "Signature", "SettingsSaved");
+        rig.put("CabinetNames", "Cabinet1Name", "Home");
+        rig.put("CabinetNames", "Cabinet2Name", "Away");
+        rig.put("Cabinet0", "Temp", "");
+        rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+        rig.put("Cabinet0Shelves", "Shelf2Name", "Spare");
+        rig.put("Cabinet1Shelves", "Shelf1Name", "Other");
+        putLocation(0, 1, 1, "First", "/srv/first");
+        putLocation(0, 1, 3, "Old", "/srv/old");
+        putLocation(1, 1, 2, "Elsewhere", "/srv/elsewhere");
+        before = rig.contents();
+        rig.failWriteNumber(0);
+        form = std::make_unique<MainWindow>(rig.services());
+        form->load();
+        form->findChild<QTimer*>("Timer1")->stop();
+        form->setOuterHeightTwips(MainWindow::kFullHeight);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void putLocation(int c, int s, int l, const QString& title, const QString& path)
+    {
+        const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
+        const QString prefix = QStringLiteral("Cabinet%1Shelf%2Location%3").arg(c).arg(s).arg(l);
+        rig.put(section, prefix + "Title", title);
+        rig.put(section, prefix + "Path", path);
+    }
+    QLabel* cell(const QString& name) const { return form->findChild<QLabel*>(name); }
+    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
+    QWidget* grid(const char* name) const
+    {
+        QWidget* grid = form->findChild<QWidget*>(name);
+        grid->setFocus(Qt::OtherFocusReason);
+        return grid;
+    }
+    void click(const QString& name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(cell(name), button);
+        for (QMenu* menu : form->findChildren<QMenu*>())
+            menu->hide();
+    }
+    // A drop on the cell, as the window system delivers it.
+    void drop(const QString& name, QMimeData& data)
+    {
+        QWidget* target = cell(name);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        QCoreApplication::processEvents();
+    }
+    // Types the code at the re-check gate.
+    void atGate()
+    {
+        rig.dialogs.onWindow([](QDialog& dialog) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>("txtAccessCode"), kCode);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("cmdAccessCode"), Qt::LeftButton);
+            return 0;
+        });
+    }
+
+    QTemporaryDir files;
+    TestRig rig;
+    QString before;
+    std::unique_ptr<MainWindow> form;
+};
+
+// Every kind of change the history takes, each made as the user makes it.
+enum class Change {
+    RenameCabinet,
+    DeleteCabinet,
+    SetDefault,
+    RenameShelf,
+    DeleteShelf,
+    SwapShelves,
+    RenameTitle,
+    RemoveLocation,
+    DropFolder,
+    PasteFolder,
+    SwapNeighbours,
+    MoveToShelf,
+    CutAndPaste
+};
+
+void make(Desk& desk, Change change)
+{
+    ScriptedDialogs& dialogs = desk.rig.dialogs;
+    switch (change) {
+    case Change::RenameCabinet:
+        dialogs.type("Studio");
+        desk.item("mnuRenameCabinet")->trigger();
+        break;
+    case Change::DeleteCabinet:
+        desk.atGate();
+        dialogs.answer(Answer::Yes).typeFromPrompt(reply(Reply::Number));
+        desk.item("mnuDeleteCabinet")->trigger();
+        break;
+    case Change::SetDefault:
+        desk.item("mnuSetDefaultCabinet")->trigger();
+        break;
+    case Change::RenameShelf:
+        desk.click("lblShelf2");
+        dialogs.type("Archive");
+        desk.item("mnuRenameShelf")->trigger();
+        break;
+    case Change::DeleteShelf:
+        dialogs.answer(Answer::Yes);
+        desk.item("mnuDeleteShelf")->trigger();
+        break;
+    case Change::SwapShelves:
+        QTest::keyClick(desk.grid("shelfGrid"), Qt::Key_Down, Qt::AltModifier);
+        break;
+    case Change::RenameTitle:
+        desk.click("lblLocation3");
+        dialogs.type("Newer");
+        desk.item("mnuRenameLocation")->trigger();
+        break;
+    case Change::RemoveLocation:
+        desk.click("lblLocation1");
+        dialogs.answer(Answer::Yes);
+        desk.item("mnuRemoveFolderLocation")->trigger();
+        break;
+    case Change::DropFolder: {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(desk.files.filePath("Projects"))});
+        desk.drop("lblLocation5", data);
+        break;
+    }
+    case Change::PasteFolder:
+        QGuiApplication::clipboard()->setText(desk.files.filePath("Projects"));
+        desk.click("lblLocation6");
+        QTest::keyClick(desk.grid("locationGrid"), Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Change::SwapNeighbours:
+        desk.click("lblLocation3");
+        QTest::keyClick(desk.grid("locationGrid"), Qt::Key_Up, Qt::AltModifier);
+        break;
+    case Change::MoveToShelf: {
+        const std::unique_ptr<QMimeData> data(CellDrag{CellDrag::Kind::Location, {0, 1, 3}}.toMimeData());
+        desk.drop("lblShelf2", *data);
+        break;
+    }
+    case Change::CutAndPaste:
+        desk.click("lblLocation1");
+        QTest::keyClick(desk.grid("locationGrid"), Qt::Key_X, Qt::ControlModifier);
+        desk.rig.selection.activeCabinet = 1;
+        desk.form->reload();
+        desk.click("lblLocation4");
+        QTest::keyClick(desk.grid("locationGrid"), Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestUndo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyChangeIsUndoneAndRedoneExactly_data();
+    void everyChangeIsUndoneAndRedoneExactly();
+    void itemsEndTheCabinetMenu();
+    void keysWalkTheHistoryInOrder();
+    void newChangeDropsWhatWasUndone();
+    void changeMadeElsewhereForgetsTheHistory();
+    void failedUndoOrRedoChangesNothing_data();
+    void failedUndoOrRedoChangesNothing();
+
+private:
+    QString m_hash;
+};
+
+void TestUndo::initTestCase()
+{
+    const std::optional<QString> hash = AccessCode::hash(kCode);
+    QVERIFY(hash);
+    m_hash = *hash;
+}
+
+void TestUndo::everyChangeIsUndoneAndRedoneExactly_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("cabinet"); // where the window shows the change undone
+    QTest::addColumn<int>("shelf");
+    QTest::newRow("rename a cabinet") << Change::RenameCabinet << "Rename Cabinet" << 0 << 1;
+    QTest::newRow("delete a cabinet") << Change::DeleteCabinet << "Delete Cabinet" << 0 << 1;
+    QTest::newRow("set the default cabinet") << Change::SetDefault << "Set As Default" << 0 << 1;
+    QTest::newRow("rename a shelf") << Change::RenameShelf << "Rename Shelf" << 0 << 2;
+    QTest::newRow("delete a shelf") << Change::DeleteShelf << "Delete Shelf" << 0 << 1;
+    QTest::newRow("swap two shelves") << Change::SwapShelves << "Move Shelf" << 0 << 1;
+    QTest::newRow("rename a title") << Change::RenameTitle << "Rename Title" << 0 << 1;
+    QTest::newRow("remove a folder-location") << Change::RemoveLocation << "Remove Folder-Location" << 0 << 1;
+    QTest::newRow("drop a folder") << Change::DropFolder << "Store Folder-Location" << 0 << 1;
+    QTest::newRow("paste a folder") << Change::PasteFolder << "Store Folder-Location" << 0 << 1;
+    QTest::newRow("swap with a neighbour") << Change::SwapNeighbours << "Move Folder-Location" << 0 << 1;
+    QTest::newRow("move to another shelf") << Change::MoveToShelf << "Move Folder-Location" << 0 << 1;
+    QTest::newRow("cut and paste into another cabinet") << Change::CutAndPaste << "Move Folder-Location" << 1 << 1;
+}
+
+void TestUndo::everyChangeIsUndoneAndRedoneExactly()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, name);
+    QFETCH(int, cabinet);
+    QFETCH(int, shelf);
+    Desk desk(m_hash);
+    QAction* undo = desk.item("mnuUndo");
+    QAction* redo = desk.item("mnuRedo");
+    make(desk, change);
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    const QString after = desk.rig.contents();
+    QVERIFY(after != desk.before);
+    QCOMPARE(undo->text(), "&Undo " + name);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(redo->text(), QStringLiteral("&Redo"));
+    QVERIFY(!redo->isEnabled());
+
+    desk.rig.dialogs.clear();
+    desk.rig.selection.activeCabinet = 2;
+    desk.form->reload();
+    undo->trigger();
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(redo->text(), "&Redo " + name);
+    QVERIFY(redo->isEnabled());
+    // The window shows the store as it is now, where the change was made.
+    QCOMPARE(desk.rig.selection.activeCabinet, cabinet);
+    QCOMPARE(desk.rig.selection.activeShelf, shelf);
+    const QString shelfName = desk.rig.onDisk(QStringLiteral("Cabinet%1Shelves").arg(cabinet),
+                                              QStringLiteral("Shelf%1Name").arg(shelf), "...");
+    QCOMPARE(desk.cell(QStringLiteral("lblShelf%1").arg(shelf))->text(), shelfName);
+
+    redo->trigger();
+    QCOMPARE(desk.rig.contents(), after);
+    QCOMPARE(undo->text(), "&Undo " + name);
+    QVERIFY(!redo->isEnabled());
+    undo->trigger();
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+}
+
+void TestUndo::itemsEndTheCabinetMenu()
+{
+    Desk desk(m_hash);
+    const QList<QAction*> items = desk.form->findChild<QMenu*>("mnuCabinet")->actions();
+    QVERIFY(items.size() >= 3);
+    QVERIFY(items[items.size() - 3]->isSeparator());
+    QCOMPARE(items[items.size() - 2], desk.item("mnuUndo"));
+    QCOMPARE(items[items.size() - 1], desk.item("mnuRedo"));
+    QCOMPARE(desk.item("mnuUndo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(desk.item("mnuRedo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    // Nothing done yet: nothing to undo or redo.
+    QVERIFY(!desk.item("mnuUndo")->isEnabled());
+    QVERIFY(!desk.item("mnuRedo")->isEnabled());
+}
+
+void TestUndo::keysWalkTheHistoryInOrder()
+{
+    Desk desk(m_hash);
+    desk.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(desk.form.get()));
+    make(desk, Change::RenameTitle);
+    const QString renamed = desk.rig.contents();
+    make(desk, Change::SwapNeighbours);
+    const QString swapped = desk.rig.contents();
+    QWidget* grid = desk.grid("locationGrid");
+
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(desk.rig.contents(), renamed);
+    QCOMPARE(desk.item("mnuUndo")->text(), QStringLiteral("&Undo Rename Title"));
+    QCOMPARE(desk.item("mnuRedo")->text(), QStringLiteral("&Redo Move Folder-Location"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(desk.rig.contents(), desk.before);
+    // Nothing is left to undo: the key does nothing.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(desk.rig.contents(), renamed);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(desk.rig.contents(), swapped);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+}
+
+void TestUndo::newChangeDropsWhatWasUndone()
+{
+    Desk desk(m_hash);
+    make(desk, Change::RenameTitle);
+    desk.item("mnuUndo")->trigger();
+    make(desk, Change::RemoveLocation);
+    const QString removed = desk.rig.contents();
+    QVERIFY(!desk.item("mnuRedo")->isEnabled());
+    QCOMPARE(desk.item("mnuUndo")->text(), QStringLiteral("&Undo Remove Folder-Location"));
+    desk.item("mnuUndo")->trigger();
+    QCOMPARE(desk.rig.contents(), desk.before);
+    // The rename was undone before the removal: it is gone from the history.
+    QVERIFY(!desk.item("mnuUndo")->isEnabled());
+    desk.item("mnuRedo")->trigger();
+    QCOMPARE(desk.rig.contents(), removed);
+}
+
+void TestUndo::changeMadeElsewhereForgetsTheHistory()
+{
+    Desk desk(m_hash);
+    make(desk, Change::RenameTitle);
+    // Another program writes to a section the rename changed.
+    QVERIFY(StoreRig::runSql(desk.rig.storePath,
+                             "UPDATE settings SET value = 'Hand-made' WHERE key = 'Cabinet0Shelf1Location3Title'"));
+    const QString edited = desk.rig.contents();
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.item("mnuUndo")->trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes,
+             (QList<Box>{{"The cabinets were changed since, so this change can no longer be undone or redone.", "Undo",
+                          Buttons::Ok, Icon::Exclamation}}));
+    QCOMPARE(desk.rig.contents(), edited);
+    QVERIFY(!desk.item("mnuUndo")->isEnabled());
+    QVERIFY(!desk.item("mnuRedo")->isEnabled());
+}
+
+void TestUndo::failedUndoOrRedoChangesNothing_data()
+{
+    QTest::addColumn<bool>("redoing");
+    QTest::addColumn<int>("failing");
+    // Folder-locations 2 and 3 trade places: the shelf's section is removed and written anew as it
+    // was (two titles and paths) or as it is after (three of each), then the marker and the commit.
+    for (int k = 1; k <= 7; ++k)
+        QTest::addRow("undo, write %d failing", k) << false << k;
+    for (int k = 1; k <= 9; ++k)
+        QTest::addRow("redo, write %d failing", k) << true << k;
+}
+
+void TestUndo::failedUndoOrRedoChangesNothing()
+{
+    QFETCH(bool, redoing);
+    QFETCH(int, failing);
+    Desk desk(m_hash);
+    make(desk, Change::SwapNeighbours);
+    const QString after = desk.rig.contents();
+    if (redoing)
+        desk.item("mnuUndo")->trigger();
+    const QString was = desk.rig.contents();
+    QAction* item = desk.item(redoing ? "mnuRedo" : "mnuUndo");
+    FailingBackend::Plan& plan = desk.rig.writePlan;
+    plan.failAt = plan.writes + failing;
+    desk.rig.dialogs.answer(Answer::Ok);
+    item->trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{kNotStored});
+    QCOMPARE(desk.rig.contents(), was);
+    // The step stays, and goes through whole once the disk takes it.
+    QCOMPARE(item->text(),
+             redoing ? QStringLiteral("&Redo Move Folder-Location") : QStringLiteral("&Undo Move Folder-Location"));
+    desk.rig.dialogs.clear();
+    const int start = plan.writes;
+    item->trigger();
+    QCOMPARE(plan.writes - start, redoing ? 9 : 7);
+    QCOMPARE(desk.rig.contents(), redoing ? after : desk.before);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+}
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"
