@@ -805,14 +805,31 @@ bool SqliteBackend::copyTo(const QString& copyPath)
 {
     if (!m_db || !sqlite3_get_autocommit(m_db))
         return failed(tr("The file is not open"));
-    // Committed changes may still sit in the log: they go into the file first, and the log is left
-    // empty, so that the file alone is the whole store.
-    const QString wal = m_path + QStringLiteral("-wal");
-    if (!execute("PRAGMA wal_checkpoint(TRUNCATE)") || QFileInfo(wal).size() > 0)
-        return failed(tr("The log could not be written into the file"));
-    if (!copySynced(m_path, copyPath)) {
+    const auto notCopied = [this, &copyPath] {
         m_error = tr("Orvanta could not copy its data file\n%1\nto\n%2").arg(native(m_path), native(copyPath));
         return false;
+    };
+    // SQLite writes the copy itself, the log's committed changes included. A descriptor of our own on
+    // the store's file would, once closed, drop the locks SQLite holds on it for this connection, and
+    // another program closing the store could then take the log away from under it.
+    const QByteArray target = encoded(copyPath);
+    const int made = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0)
+        return notCopied();
+    ::close(made);
+    Statement vacuum(m_db, "VACUUM INTO ?1");
+    vacuum.bind(1, target);
+    if (vacuum.step() != SQLITE_DONE) {
+        ::unlink(target.constData());
+        return notCopied();
+    }
+    const int copy = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool synced = copy >= 0 && ::fsync(copy) == 0;
+    if (copy >= 0)
+        ::close(copy);
+    if (!synced) {
+        ::unlink(target.constData());
+        return notCopied();
     }
     syncFolder(QFileInfo(copyPath).absolutePath());
     return true;

@@ -37,8 +37,8 @@ public:
     // The connection's "synchronous" setting as SQLite reports it (2: a full sync at every commit).
     int synchronousLevel();
 
-    // Copies the database, with everything committed, byte for byte to a new file that is its owner's
-    // alone and on the disk when this returns. False, with error() saying why, when it could not.
+    // Copies the database, with everything committed, to a new file that is its owner's alone and on
+    // the disk when this returns. False, with error() saying why, when it could not.
     bool copyTo(const QString& copyPath);
 
     static QByteArray checksum(QByteArrayView section, QByteArrayView key, QByteArrayView value);

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void handEditWithItsChecksumIsSound();
     void readThatFailsIsNoMissingValue();
     void everyCommitIsSyncedInFull();
+    void copyAsideLeavesTheLogToTheStore();
 };
 
 void TestOpening::openingTellsSoundDamagedAndUncheckable_data()
@@ -461,6 +462,26 @@ void TestOpening::everyCommitIsSyncedInFull()
         QVERIFY(backend.commit());
         QCOMPARE(backend.synchronousLevel(), 2); // FULL
     }
+}
+
+void TestOpening::copyAsideLeavesTheLogToTheStore()
+{
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Before");
+    const QString copy = rig.dir.filePath("copy.db");
+    QVERIFY(rig.store->copyAside(copy));
+    // Another program opens the store and closes it again while this one keeps it open.
+    QProcess other;
+    other.start(QStringLiteral(ORVANTA_STORE_DRIVER), {"open", rig.storePath});
+    QVERIFY(other.waitForFinished());
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("ok\n\n"));
+
+    // What this one commits afterwards reaches every reader: its log is still the store's.
+    QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "After"));
+    QVERIFY(QFileInfo::exists(rig.storePath + "-wal"));
+    QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("After"));
+    QCOMPARE(SettingsStore(copy).getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
+    QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 QTEST_GUILESS_MAIN(TestOpening)
