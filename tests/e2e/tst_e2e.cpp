@@ -5,11 +5,12 @@
 // other, the settings window, a backup, the exit, and the next start. It checks the store, the backup
 // file, what was handed to the file manager, window titles, and what the main window shows. After the
 // next start a whole session runs on the keyboard alone, the folder picker included, and a backup is
-// restored over a later change.
+// restored over a later change, and a folder's path pasted from the clipboard is undone.
 #include "StoreRig.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -305,6 +306,7 @@ private Q_SLOTS:
     void keyboardAloneRunsASession();
     void findOpensAndShowsAFolderLocation();
     void restoreBringsBackTheBackedUpCabinets();
+    void pastedPathIsUndone();
     void storeHeldByAnotherProgramIsLeftAlone();
     void cleanupTestCase();
 
@@ -960,6 +962,41 @@ void TestEndToEnd::restoreBringsBackTheBackedUpCabinets()
         kept.append(value.section + '/' + value.key + '=' + value.value);
     kept.sort();
     QCOMPARE(kept, changed);
+}
+
+void TestEndToEnd::pastedPathIsUndone()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    const QStringList before = sortedStoreLines();
+    // Shelf 1 as restored: folder-location 1 holds no folder, 2 the photos folder.
+    QVERIFY(before.contains("Cabinet0Shelf1Locations/Cabinet0Shelf1Location1Path="));
+
+    // A folder's path copied in another program; this test is that program, and serves it.
+    QGuiApplication::clipboard()->setText(taxFolder());
+    // The keyboard to the folder-location panel, on its first folder-location.
+    for (int i = 0; i < 3 && focusFramePixels(main, kLocation1) == 0; ++i) {
+        press(main, "F6");
+        press(main, "Home");
+        QTest::qWait(300);
+    }
+    QTRY_VERIFY(focusFramePixels(main, kLocation1) > 0);
+    QTRY_COMPARE(windowName(main), kMainTitle + " []");
+
+    const QString shelf1 = QStringLiteral("Cabinet0Shelf1Locations/Cabinet0Shelf1Location");
+    press(main, "ctrl+v");
+    const QStringList pasted = withLine(withLine(before, shelf1 + "1Title", "Tax 2026"), shelf1 + "1Path", taxFolder());
+    QTRY_COMPARE(sortedStoreLines(), pasted);
+    QTRY_COMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+    QVERIFY(settledShot(main).save(QStringLiteral("e2e-pasted.png")));
+
+    press(main, "ctrl+z");
+    QTRY_COMPARE(sortedStoreLines(), before);
+    press(main, "ctrl+shift+z");
+    QTRY_COMPARE(sortedStoreLines(), pasted);
+    press(main, "ctrl+z");
+    QTRY_COMPARE(sortedStoreLines(), before);
 }
 
 void TestEndToEnd::storeHeldByAnotherProgramIsLeftAlone()
