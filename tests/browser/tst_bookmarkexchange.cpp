@@ -129,6 +129,8 @@ void BookmarkExchangeTest::importFillsOnlyEmptyLocations()
                             "\"/>\n <bookmark href=\"trash:/\"><title>Trash</title></bookmark>\n</xbel>\n";
     desk.write(desk.gtk, gtk);
     desk.write(desk.xbel, xbel);
+    desk.rig.put("Startup", "Signature", "SettingsSaved");
+    const QString before = desk.rig.contents();
 
     desk.importWith([&desk](BookmarksWindow& window) {
         QCOMPARE(window.windowTitle(), QStringLiteral(" Import Desktop Bookmarks"));
@@ -162,6 +164,11 @@ void BookmarkExchangeTest::importFillsOnlyEmptyLocations()
     // Importing reads the files and never writes them.
     QCOMPARE(StoreRig::readFile(desk.gtk), gtk);
     QCOMPARE(StoreRig::readFile(desk.xbel), xbel);
+    // The import is one step of the history, undone whole.
+    QAction* undo = desk.form->findChild<QAction*>("mnuUndo");
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Import Desktop Bookmarks"));
+    undo->trigger();
+    QCOMPARE(desk.rig.contents(), before);
 }
 
 void BookmarkExchangeTest::importReportsWhatDidNotFit()
