@@ -476,7 +476,7 @@ void MainWindow::undoable(const QString& name, const std::function<void()>& chan
         return;
     }
     const Selection where = m_services.selection;
-    const ChangeHistory::Contents before = m_history.contents();
+    const StoreChange::Contents before = m_history.contents();
     m_recording = true;
     change();
     m_recording = false;
@@ -488,17 +488,17 @@ void MainWindow::undoChange()
 {
     if (!m_history.canUndo())
         return;
-    showHistoryOutcome(m_history.undo());
+    showHistoryOutcome(m_history.undo(), QStringLiteral("Undo"));
 }
 
 void MainWindow::redoChange()
 {
     if (!m_history.canRedo())
         return;
-    showHistoryOutcome(m_history.redo());
+    showHistoryOutcome(m_history.redo(), QStringLiteral("Redo"));
 }
 
-void MainWindow::showHistoryOutcome(ChangeHistory::Outcome outcome)
+void MainWindow::showHistoryOutcome(ChangeHistory::Outcome outcome, const QString& title)
 {
     switch (outcome) {
     case ChangeHistory::Outcome::Done: {
@@ -515,7 +515,7 @@ void MainWindow::showHistoryOutcome(ChangeHistory::Outcome outcome)
     case ChangeHistory::Outcome::ChangedSince:
         m_services.dialogs.message(QStringLiteral("The cabinets were changed since, so this change can no longer be "
                                                   "undone or redone."),
-                                   QStringLiteral("Undo"), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+                                   title, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         break;
     }
     showUndoItems();
@@ -533,7 +533,7 @@ void MainWindow::showUndoItems()
 void MainWindow::restoreFromBackup()
 {
     const Selection where = m_services.selection;
-    const ChangeHistory::Contents before = m_history.contents();
+    const StoreChange::Contents before = m_history.contents();
     if (!Restoring(m_services, m_folderChecker, this).restoreFromBackup())
         return;
     // Everything before a restore belongs to cabinets that are gone; the restore itself can be undone.
@@ -1002,7 +1002,7 @@ void MainWindow::showCheckAllWindow()
 {
     CheckAllWindow window(m_services, m_folderChecker, this);
     // Each change the window makes is a step of its own, noted once it is made.
-    ChangeHistory::Contents before = m_history.contents();
+    StoreChange::Contents before = m_history.contents();
     connect(&window, &CheckAllWindow::storeChanged, this, [this, &before](const QString& change) {
         const Selection& selection = m_services.selection;
         m_history.record(change, {selection.activeCabinet, selection.activeShelf}, before);

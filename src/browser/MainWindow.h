@@ -3,9 +3,9 @@
 
 #include "browser/CellDrag.h"
 #include "browser/CellGrid.h"
+#include "browser/ChangeHistory.h"
 #include "browser/Refresh.h"
 #include "store/CabinetModel.h"
-#include "store/ChangeHistory.h"
 #include "ui/Services.h"
 
 #include <QElapsedTimer>
@@ -130,7 +130,7 @@ private:
     // Ctrl+Z and Ctrl+Shift+Z: the cabinets as before or after the step, shown where it was made.
     void undoChange();
     void redoChange();
-    void showHistoryOutcome(ChangeHistory::Outcome outcome);
+    void showHistoryOutcome(ChangeHistory::Outcome outcome, const QString& title);
     void showUndoItems();
     void restoreFromBackup();
     void setNewFolderLocation();

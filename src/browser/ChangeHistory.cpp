@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "browser/ChangeHistory.h"
+
+#include "store/SettingsStore.h"
+
+#include <QUndoCommand>
+
+#include <utility>
+
+namespace {
+
+// One change of the store: undoing and redoing write it, and note how that went. The change is in
+// effect when it is pushed, so the stack's first redo() has nothing to do.
+class ChangeStep : public QUndoCommand {
+public:
+    ChangeStep(const QString& name, const ChangeHistory::Place& place, StoreChange change, SettingsStore& store)
+        : QUndoCommand(name), m_place(place), m_change(std::move(change)), m_store(store)
+    {
+    }
+
+    void undo() override
+    {
+        if (!m_inEffect)
+            return;
+        m_outcome = m_change.undo(m_store);
+        m_inEffect = m_outcome != StoreChange::Outcome::Done;
+    }
+    void redo() override
+    {
+        if (m_inEffect)
+            return;
+        m_outcome = m_change.redo(m_store);
+        m_inEffect = m_outcome == StoreChange::Outcome::Done;
+    }
+
+    ChangeHistory::Place place() const { return m_place; }
+    StoreChange::Outcome outcome() const { return m_outcome; }
+
+private:
+    ChangeHistory::Place m_place;
+    StoreChange m_change;
+    SettingsStore& m_store;
+    bool m_inEffect = true;
+    StoreChange::Outcome m_outcome = StoreChange::Outcome::Done;
+};
+
+} // namespace
+
+void ChangeHistory::record(const QString& name, const Place& place, const StoreChange::Contents& before)
+{
+    const StoreChange::Contents after = contents();
+    if (!before || !after) {
+        clear();
+        return;
+    }
+    std::optional<StoreChange> change = StoreChange::between(*before, *after);
+    if (change)
+        m_steps.push(new ChangeStep(name, place, std::move(*change), m_store));
+}
+
+ChangeHistory::Outcome ChangeHistory::undo()
+{
+    if (!canUndo())
+        return Outcome::Done;
+    const auto* step = static_cast<const ChangeStep*>(m_steps.command(m_steps.index() - 1));
+    m_steps.undo();
+    const Outcome outcome = step->outcome();
+    if (outcome == Outcome::Done) {
+        m_place = step->place();
+        return outcome;
+    }
+    // Still in effect: the step goes back to where it was without writing anything.
+    m_steps.redo();
+    if (outcome == Outcome::ChangedSince)
+        clear();
+    return outcome;
+}
+
+ChangeHistory::Outcome ChangeHistory::redo()
+{
+    if (!canRedo())
+        return Outcome::Done;
+    const auto* step = static_cast<const ChangeStep*>(m_steps.command(m_steps.index()));
+    m_steps.redo();
+    const Outcome outcome = step->outcome();
+    if (outcome == Outcome::Done) {
+        m_place = step->place();
+        return outcome;
+    }
+    m_steps.undo();
+    if (outcome == Outcome::ChangedSince)
+        clear();
+    return outcome;
+}

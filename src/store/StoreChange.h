@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/StoreValues.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class SettingsStore;
+
+// One change to the cabinets, as the sections it touched held before and after it, so that it can be
+// undone and made again exactly: keys that did not exist before are gone again after an undo.
+class StoreChange {
+public:
+    // What the cabinets hold at one moment; nothing when it could not be read.
+    using Contents = std::optional<QList<StoredValue>>;
+    static Contents cabinets(const SettingsStore& store);
+    // The change from one moment to the other; nothing when the cabinets are the same.
+    static std::optional<StoreChange> between(const QList<StoredValue>& before, const QList<StoredValue>& after);
+
+    enum class Outcome {
+        Done,
+        NotStored,   // the store refused; nothing changed (the store's lastError() says why)
+        ChangedSince // the sections no longer hold what the change left (or undid); nothing changed
+    };
+    // Each is one transaction, and checks first that the sections are as it expects them.
+    Outcome undo(SettingsStore& store) const { return apply(store, m_after, m_before); }
+    Outcome redo(SettingsStore& store) const { return apply(store, m_before, m_after); }
+
+private:
+    StoreChange(QStringList sections, QList<StoredValue> before, QList<StoredValue> after);
+    Outcome apply(SettingsStore& store, const QList<StoredValue>& from, const QList<StoredValue>& to) const;
+
+    QStringList m_sections; // folded
+    QList<StoredValue> m_before;
+    QList<StoredValue> m_after;
+};
