@@ -43,6 +43,7 @@ struct Desk {
         QVERIFY(QDir(files.path()).mkpath("Projects"));
         rig.put("Startup", "AuthorizedUserID", hash);
         rig.put("Startup", "Signature", "SettingsSaved");
+        rig.put("Startup", "DefaultLocation", files.filePath("Projects"));
         rig.put("CabinetNames", "Cabinet1Name", "Home");
         rig.put("CabinetNames", "Cabinet2Name", "Away");
         rig.put("Cabinet0", "Temp", "");
@@ -121,6 +122,7 @@ enum class Change {
     SwapShelves,
     RenameTitle,
     RemoveLocation,
+    NewLocation,
     DropFolder,
     PasteFolder,
     SwapNeighbours,
@@ -165,6 +167,16 @@ void make(Desk& desk, Change change)
         desk.click("lblLocation1");
         dialogs.answer(Answer::Yes);
         desk.item("mnuRemoveFolderLocation")->trigger();
+        break;
+    case Change::NewLocation:
+        desk.click("lblLocation7");
+        // The picker opens at the folder it was last left in, and stores it as it is proposed.
+        dialogs.onWindow([](QDialog& picker) {
+            picker.show();
+            QTest::mouseClick(picker.findChild<QPushButton*>("cmdRegisterFolderPath"), Qt::LeftButton);
+            return picker.result();
+        });
+        desk.item("mnuNewLocation")->trigger();
         break;
     case Change::DropFolder: {
         QMimeData data;
@@ -240,6 +252,7 @@ void TestUndo::everyChangeIsUndoneAndRedoneExactly_data()
     QTest::newRow("swap two shelves") << Change::SwapShelves << "Move Shelf" << 0 << 1;
     QTest::newRow("rename a title") << Change::RenameTitle << "Rename Title" << 0 << 1;
     QTest::newRow("remove a folder-location") << Change::RemoveLocation << "Remove Folder-Location" << 0 << 1;
+    QTest::newRow("store a new folder-location") << Change::NewLocation << "New Folder-Location" << 0 << 1;
     QTest::newRow("drop a folder") << Change::DropFolder << "Store Folder-Location" << 0 << 1;
     QTest::newRow("paste a folder") << Change::PasteFolder << "Store Folder-Location" << 0 << 1;
     QTest::newRow("swap with a neighbour") << Change::SwapNeighbours << "Move Folder-Location" << 0 << 1;
