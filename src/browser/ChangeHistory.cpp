@@ -62,32 +62,27 @@ ChangeHistory::Outcome ChangeHistory::undo()
 {
     if (!canUndo())
         return Outcome::Done;
-    const auto* step = static_cast<const ChangeStep*>(m_steps.command(m_steps.index() - 1));
-    m_steps.undo();
-    const Outcome outcome = step->outcome();
-    if (outcome == Outcome::Done) {
-        m_place = step->place();
-        return outcome;
-    }
-    // Still in effect: the step goes back to where it was without writing anything.
-    m_steps.redo();
-    if (outcome == Outcome::ChangedSince)
-        clear();
-    return outcome;
+    return walk(m_steps.index() - 1, &QUndoStack::undo, &QUndoStack::redo);
 }
 
 ChangeHistory::Outcome ChangeHistory::redo()
 {
     if (!canRedo())
         return Outcome::Done;
-    const auto* step = static_cast<const ChangeStep*>(m_steps.command(m_steps.index()));
-    m_steps.redo();
+    return walk(m_steps.index(), &QUndoStack::redo, &QUndoStack::undo);
+}
+
+ChangeHistory::Outcome ChangeHistory::walk(int index, void (QUndoStack::*forth)(), void (QUndoStack::*back)())
+{
+    const auto* step = static_cast<const ChangeStep*>(m_steps.command(index));
+    (m_steps.*forth)();
     const Outcome outcome = step->outcome();
     if (outcome == Outcome::Done) {
         m_place = step->place();
         return outcome;
     }
-    m_steps.undo();
+    // The step did not change the store: it goes back to where it was without writing anything.
+    (m_steps.*back)();
     if (outcome == Outcome::ChangedSince)
         clear();
     return outcome;

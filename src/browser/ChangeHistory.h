@@ -41,6 +41,10 @@ public:
     Place place() const { return m_place; }
 
 private:
+    // Undoes or redoes the step at index with forth; back returns the stack to it when the store
+    // was not changed.
+    Outcome walk(int index, void (QUndoStack::*forth)(), void (QUndoStack::*back)());
+
     SettingsStore& m_store;
     QUndoStack m_steps;
     Place m_place;
