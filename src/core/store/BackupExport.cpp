@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -140,13 +139,6 @@ std::optional<QString> exportSettings(const SettingsStore& store, const QString&
     };
     if (const std::optional<QString> why = notAFile(filePath))
         return failed(*why);
-#ifdef Q_OS_WIN
-    // The registry editor exports the key itself, hidden, and is not waited for.
-    if (!QProcess::startDetached(QStringLiteral("regedit.exe"),
-                                 {QStringLiteral("/s"), QStringLiteral("/e"), filePath, Layout::registryKey()}))
-        return failed(QCoreApplication::translate("BackupExport", "The registry editor could not be started."));
-    return std::nullopt;
-#endif
     const Export exported = text(store);
     if (!exported.error.isEmpty())
         return failed(exported.error);

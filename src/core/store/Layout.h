@@ -35,7 +35,7 @@ struct Setting {
 
 namespace Layout {
 
-// The registry key of the program's data on Windows; the backup names it on every platform.
+// The key the backup files its sections under, as the registry editor's export format names one.
 QString registryKey();
 
 // The name and value of a setting that is not set.

@@ -1105,13 +1105,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The program ends only through its own sequence, never by the window closing.
     event->ignore();
-#ifndef Q_OS_WIN
     // A window manager turns Alt+F4 into a close request: that is the exit request, once. One made
     // of a key press already handled, or while the program asks or is ending, is passed over.
     if (m_askingToExit || m_ending || (m_sinceExitKey.isValid() && m_sinceExitKey.elapsed() < kCloseFollowsKeyMs))
         return;
     exitAppOnRequest();
-#endif
 }
 
 // ---- Timers ----

@@ -169,11 +169,7 @@ QString FolderPicker::lastFolderName(const QString& path)
     // A short absolute path ("/ab") is a folder below the root, proposed like any other.
     if (path.size() >= 1 && path.size() <= 3 && !(path.size() > 1 && path.startsWith(QLatin1Char('/'))))
         return path;
-#ifdef Q_OS_WIN
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-#else
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-#endif
     if (cut < 0)
         return QString();
     return path.mid(cut + 1);
