@@ -2,6 +2,7 @@
 #include "store/BackupExport.h"
 
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@ namespace BackupExport {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // The longest line the registry editor writes when it breaks a hex(1) value.
 constexpr qsizetype kLineWidth = 80;
 

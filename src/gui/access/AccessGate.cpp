@@ -3,6 +3,7 @@
 
 #include "access/InformationEraser.h"
 #include "store/AccessCode.h"
+#include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 #include "store/TextRules.h"
 #include "ui/Controls.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kInvalidCode = QStringLiteral("Invalid Access-Code.");
 const QString kCodeLengthRule = QStringLiteral("The Access-Code length must be 8 - 32 characters with no spaces in it");
 constexpr int kBoxLength = 16;

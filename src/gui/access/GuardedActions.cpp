@@ -4,6 +4,7 @@
 #include "access/AccessGate.h"
 #include "access/InformationEraser.h"
 #include "store/AccessCode.h"
+#include "store/LineBreak.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnder.h"
 #include "ui/StoreAlerts.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("Orvanta");
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "access/InformationEraser.h"
 
+#include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 #include "ui/ConfirmByCode.h"
 #include "ui/Dialogs.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kWarningTitle = QStringLiteral(" Orvanta: Critical Action Warning");
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/CabinetModel.h"
 #include "store/DesktopBookmarks.h"
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/Selection.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
@@ -18,7 +19,6 @@ using DesktopBookmarks::Bookmark;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kImportTitle = QStringLiteral("Import Desktop Bookmarks");
 const QString kExportTitle = QStringLiteral("Export to Desktop Bookmarks");
 

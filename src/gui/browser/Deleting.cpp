@@ -3,6 +3,7 @@
 
 #include "access/GuardedActions.h"
 #include "store/CabinetModel.h"
+#include "store/LineBreak.h"
 #include "store/Selection.h"
 #include "ui/ConfirmByCode.h"
 #include "ui/Dialogs.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kDeleteCabinetTitle = QStringLiteral("Delete Current Cabinet");
 const QString kCannotBeUndone = QStringLiteral("(This could not be undone).");
 

@@ -2,6 +2,7 @@
 #include "browser/FolderDrop.h"
 
 #include "picker/FolderPicker.h"
+#include "store/LineBreak.h"
 #include "store/TextRules.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QUrl>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 FolderDrop refused(const QString& error)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/HelpPages.h"
 
+#include "store/LineBreak.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 const QString kMasterPage = QStringLiteral("QuelmHelp.htm");
-const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "store/CabinetModel.h"
 #include "store/FolderCheck.h"
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/LocationFinder.h"
 #include "store/Preferences.h"
 #include "store/Selection.h"
@@ -56,7 +57,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral(" Orvanta 1.0");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kStoreTitle = QStringLiteral("Store Folder-Location");
 
 // The changes as the Cabinet menu's "Undo" and "Redo" name them.

@@ -3,13 +3,13 @@
 
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/Selection.h"
 #include "store/TextRules.h"
 #include "ui/StoreAlerts.h"
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAboutTrigger = QStringLiteral("718926tavrk597813");
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "picker/FileList.h"
 #include "picker/FolderBrowsing.h"
 #include "picker/FolderList.h"
+#include "store/LineBreak.h"
 #include "store/TextRules.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -17,8 +18,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The window's borders: the outer width less the client width.
 constexpr int kBorderWidth = FolderPicker::kFolderLocationWidth - FolderPicker::kClientWidth;

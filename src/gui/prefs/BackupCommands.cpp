@@ -4,6 +4,7 @@
 #include "picker/FolderPicker.h"
 #include "store/BackupExport.h"
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
@@ -12,12 +13,6 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-} // namespace
 
 void BackupCommands::backupNow()
 {

@@ -5,6 +5,7 @@
 #include "store/BackupExport.h"
 #include "store/BackupReader.h"
 #include "store/Layout.h"
+#include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral(" Restore Personal Information Backup.");
 
 QString counted(int count, const char* one, const char* many)
