@@ -133,7 +133,7 @@ Registration registerNew(SettingsStore& store, const QString& code)
     SettingsStore::Transaction transaction(store);
     store.save(Layout::authorizedUserId(), *hashed);
     store.markSettingsSaved();
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < Layout::kCabinets; ++c)
         store.save(Layout::cabinetTemp(c), QString());
     return transaction.commit() ? Registration::Stored : Registration::WriteFailed;
 }

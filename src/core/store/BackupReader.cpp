@@ -48,14 +48,14 @@ const QHash<QString, Known>& layoutKeys()
                                        Layout::winPosY(), Layout::promptBackupOnExit(), Layout::saveWinPosOnExit(),
                                        Layout::backupPath(), Layout::defaultLocation(), Layout::defaultCabinet()})
             add(setting);
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < Layout::kCabinets; ++c) {
             add(Layout::cabinetName(c), Known::Kind::CabinetName, c);
             add(Layout::cabinetTemp(c), Known::Kind::Other, c);
             add(Layout::shelvesTemp(c), Known::Kind::Other, c);
-            for (int s = 1; s <= 16; ++s) {
+            for (int s = 1; s <= Layout::kShelves; ++s) {
                 add(Layout::shelfName(c, s), Known::Kind::ShelfName, c, s);
                 add(Layout::locationsTemp(c, s), Known::Kind::Other, c, s);
-                for (int l = 1; l <= 16; ++l) {
+                for (int l = 1; l <= Layout::kLocations; ++l) {
                     add(Layout::locationTitle(c, s, l), Known::Kind::LocationTitle, c, s, l);
                     add(Layout::locationPath(c, s, l), Known::Kind::LocationPath, c, s, l);
                 }

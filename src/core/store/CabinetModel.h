@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/Layout.h"
 #include "store/SettingsStore.h"
 
 #include <QList>
@@ -15,9 +16,9 @@
 // shelf names, and the titles and paths of one of its shelves, read together in one pass.
 class CabinetSnapshot {
 public:
-    static constexpr int kCabinets = 3;
-    static constexpr int kShelves = 16;
-    static constexpr int kLocations = 16;
+    static constexpr int kCabinets = Layout::kCabinets;
+    static constexpr int kShelves = Layout::kShelves;
+    static constexpr int kLocations = Layout::kLocations;
 
     CabinetSnapshot() = default;
     // values must hold the sections that sections() names.

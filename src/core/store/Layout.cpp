@@ -111,9 +111,9 @@ const QStringList& cabinetSections()
 {
     static const QStringList sections = [] {
         QStringList all{cabinetSettingsSection(), cabinetNamesSection()};
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kCabinets; ++c) {
             all << cabinetSection(c) << shelvesSection(c);
-            for (int s = 1; s <= 16; ++s)
+            for (int s = 1; s <= kShelves; ++s)
                 all << locationsSection(c, s);
         }
         return all;

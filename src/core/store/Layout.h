@@ -35,6 +35,11 @@ struct Setting {
 
 namespace Layout {
 
+// How many cabinets there are, shelves in each, and folder-locations on each shelf.
+constexpr int kCabinets = 3;
+constexpr int kShelves = 16;
+constexpr int kLocations = 16;
+
 // The key the backup files its sections under, as the registry editor's export format names one.
 QString registryKey();
 

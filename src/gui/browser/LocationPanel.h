@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/Layout.h"
+
 #include <QObject>
 #include <QRectF>
 
@@ -53,7 +55,7 @@ private:
 
     FolderChecks* m_checks = nullptr;
     // The paths the marks were found for: a mark stays until an answer for a new path replaces it.
-    std::array<QString, 16> m_checkedPaths;
+    std::array<QString, Layout::kLocations> m_checkedPaths;
     QLabel* m_background = nullptr;
     QLabel* m_caption = nullptr;
     CellGrid* m_grid = nullptr;

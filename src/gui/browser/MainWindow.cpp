@@ -437,7 +437,7 @@ void MainWindow::load()
     // No default stored: the first cabinet; one that is no cabinet's: the second.
     Selection& selection = m_services.selection;
     const int cabinet = static_cast<int>(values.number(Layout::defaultCabinet()).value_or(0));
-    selection.activeCabinet = cabinet < 0 || cabinet > 2 ? 1 : cabinet;
+    selection.activeCabinet = cabinet < 0 || cabinet >= CabinetSnapshot::kCabinets ? 1 : cabinet;
     selection.activeShelf = 1;
     showSnapshot(CabinetSnapshot(selection.activeCabinet, selection.activeShelf, values));
     m_formLoading = false;
@@ -563,7 +563,7 @@ void MainWindow::refresh(Refresh refresh)
 void MainWindow::pickCabinet(int index)
 {
     Selection& selection = m_services.selection;
-    selection.activeCabinet = index >= 0 && index <= 2 ? index : 0;
+    selection.activeCabinet = index >= 0 && index < CabinetSnapshot::kCabinets ? index : 0;
     selection.activeShelf = 1;
     reload();
 }
@@ -572,7 +572,7 @@ void MainWindow::saveSelectedAsDefault()
 {
     // No selection stands for the first cabinet.
     const int index = m_selector->currentIndex();
-    const int cabinet = index >= 0 && index <= 2 ? index : 0;
+    const int cabinet = index >= 0 && index < CabinetSnapshot::kCabinets ? index : 0;
     m_services.selection.activeCabinet = cabinet;
     if (!CabinetModel(m_services.store).saveDefaultCabinet(cabinet))
         StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
