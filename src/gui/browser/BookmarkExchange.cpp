@@ -7,9 +7,9 @@
 #include "store/DesktopBookmarks.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
-#include "store/Selection.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
+#include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "access/GuardedActions.h"
 #include "store/CabinetModel.h"
 #include "store/LineBreak.h"
-#include "store/Selection.h"
 #include "ui/ConfirmByCode.h"
 #include "ui/Dialogs.h"
+#include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
-#include "store/Selection.h"
 #include "store/TextRules.h"
+#include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
 
 namespace {

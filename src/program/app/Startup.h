@@ -4,9 +4,9 @@
 #include "access/AccessGate.h"
 #include "app/InstanceGuard.h"
 #include "browser/MainWindow.h"
-#include "store/Selection.h"
 #include "store/SettingsStore.h"
 #include "ui/ProcessEnder.h"
+#include "ui/Selection.h"
 #include "ui/Services.h"
 #include "ui/XdgLauncher.h"
 
