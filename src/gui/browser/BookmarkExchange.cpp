@@ -2,7 +2,7 @@
 #include "browser/BookmarkExchange.h"
 
 #include "browser/BookmarksWindow.h"
-#include "browser/Renaming.h"
+#include "browser/ShelfNameCheck.h"
 #include "store/CabinetModel.h"
 #include "store/DesktopBookmarks.h"
 #include "store/Layout.h"
@@ -34,7 +34,7 @@ Refresh BookmarkExchange::importBookmarks()
     const int c = m_services.selection.activeCabinet;
     const int s = m_services.selection.activeShelf;
     // As for a folder-location stored with the picker: only on a named shelf.
-    if (!Renaming(m_services).activeShelfIsNamed(Dialogs::Icon::Critical))
+    if (!ShelfNameCheck(m_services).activeIsNamed(Dialogs::Icon::Critical))
         return Refresh::Window;
     const CabinetSnapshot shelf = CabinetModel(m_services.store).read(c, s);
     QList<int> empty;

@@ -2,8 +2,8 @@
 #include "browser/CheckAllWindow.h"
 
 #include "browser/LocationPicking.h"
+#include "browser/ShelfNameCheck.h"
 
-#include "browser/Renaming.h"
 #include "picker/FolderPicker.h"
 #include "store/Layout.h"
 #include "ui/Dialogs.h"
@@ -136,7 +136,7 @@ void CheckAllWindow::pointElsewhere()
     const StoredLocation target = *found;
     m_rowAfterCheck = m_list->indexOfTopLevelItem(m_list->currentItem());
     // The same rules as storing a new folder-location: only on a named shelf.
-    if (!Renaming(m_services).shelfIsNamed(target.cabinet, target.shelf, Dialogs::Icon::Critical))
+    if (!ShelfNameCheck(m_services).isNamed(target.cabinet, target.shelf, Dialogs::Icon::Critical))
         return;
     const std::optional<FolderPicker::Choice> choice = LocationPicking::choose(m_services, this);
     if (!choice)

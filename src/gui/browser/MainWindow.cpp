@@ -15,6 +15,7 @@
 #include "browser/Palette.h"
 #include "browser/Renaming.h"
 #include "browser/ShelfColumn.h"
+#include "browser/ShelfNameCheck.h"
 #include "picker/FolderPicker.h"
 #include "prefs/BackupCommands.h"
 #include "prefs/Restoring.h"
@@ -705,7 +706,7 @@ void MainWindow::storeFolder(int s, int l, const QMimeData& data)
         return;
     }
     const int c = m_services.selection.activeCabinet;
-    const bool named = Renaming(m_services).shelfIsNamed(c, s, Dialogs::Icon::Critical);
+    const bool named = ShelfNameCheck(m_services).isNamed(c, s, Dialogs::Icon::Critical);
     reload();
     if (!named)
         return;
@@ -757,7 +758,7 @@ void MainWindow::pasteLocation(int location)
     }
     if (*m_cut == to)
         return;
-    const bool named = Renaming(m_services).shelfIsNamed(to.cabinet, to.shelf, Dialogs::Icon::Critical);
+    const bool named = ShelfNameCheck(m_services).isNamed(to.cabinet, to.shelf, Dialogs::Icon::Critical);
     reload();
     if (!named)
         return;
@@ -857,7 +858,7 @@ void MainWindow::moveToShelf(const LocationSlot& from, int shelf)
     const int c = m_services.selection.activeCabinet;
     if (from.cabinet == c && from.shelf == shelf)
         return;
-    const bool named = Renaming(m_services).shelfIsNamed(c, shelf, Dialogs::Icon::Critical);
+    const bool named = ShelfNameCheck(m_services).isNamed(c, shelf, Dialogs::Icon::Critical);
     reload();
     if (!named)
         return;
@@ -977,7 +978,7 @@ void MainWindow::findLocation()
 void MainWindow::setNewFolderLocation()
 {
     const Selection target = m_services.selection;
-    const bool named = Renaming(m_services).activeShelfIsNamed(Dialogs::Icon::Critical);
+    const bool named = ShelfNameCheck(m_services).activeIsNamed(Dialogs::Icon::Critical);
     // Looking at the shelf's name shows the shelves and captions anew.
     reload();
     if (!named)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/Renaming.h"
 
+#include "browser/ShelfNameCheck.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
@@ -75,25 +76,6 @@ Refresh Renaming::renameActiveShelf()
     return Refresh::Window;
 }
 
-bool Renaming::activeShelfIsNamed(Dialogs::Icon icon)
-{
-    return shelfIsNamed(m_services.selection.activeCabinet, m_services.selection.activeShelf, icon);
-}
-
-bool Renaming::shelfIsNamed(int c, int s, Dialogs::Icon icon)
-{
-    const QString name = m_services.store.read(Layout::shelfName(c, s));
-    if (TextRules::isNamedShelf(name))
-        return true;
-    m_services.dialogs.message(
-        QStringLiteral("This location's parent Shelf (i.e., Shelf %1) has not yet been given a name (or valid name).")
-                .arg(s) +
-            kCrLf + kCrLf +
-            QStringLiteral("Please Right-Click on the Shelf-Name you wish to Rename, and choose Rename..."),
-        QStringLiteral("Shelf Name not registered"), Dialogs::Buttons::Ok, icon);
-    return false;
-}
-
 Refresh Renaming::renameFolderLocation()
 {
     const Selection& selection = m_services.selection;
@@ -101,7 +83,7 @@ Refresh Renaming::renameFolderLocation()
     const int s = selection.activeShelf;
     const int l = selection.activeLocation;
     // Looking at the shelf's name shows the shelves and captions anew, whatever follows.
-    if (!activeShelfIsNamed(Dialogs::Icon::Exclamation))
+    if (!ShelfNameCheck(m_services).activeIsNamed(Dialogs::Icon::Exclamation))
         return Refresh::Window;
     for (;;) {
         const QString current = m_services.store.read(Layout::locationTitle(c, s, l));

@@ -15,12 +15,6 @@ public:
     Refresh renameActiveShelf();
     Refresh renameFolderLocation();
 
-    // False, after telling the user with the given icon, when the active shelf has no usable name;
-    // a folder-location can only be named or stored on a named shelf.
-    bool activeShelfIsNamed(Dialogs::Icon icon);
-    // The same for shelf s of cabinet c.
-    bool shelfIsNamed(int c, int s, Dialogs::Icon icon);
-
 private:
     void about();
     void reportNotStored();
