@@ -87,6 +87,7 @@ struct Browser {
     Browser()
     {
         fill(rig);
+        rig.countReads();
         form = std::make_unique<MainWindow>(rig.services());
         form->load();
         form->setOuterHeightTwips(MainWindow::kFullHeight);
@@ -316,15 +317,15 @@ void TestFind::typingDoesNotReadTheStore()
     int readsAtOpening = -1;
     int readsAfterTyping = -1;
     int matches = -1;
-    const int before = b.rig.store->readCount();
+    const int before = b.rig.reads();
     b.rig.dialogs.onWindow([&](QDialog& window) {
         showForTyping(window);
-        readsAtOpening = b.rig.store->readCount() - before;
+        readsAtOpening = b.rig.reads() - before;
         QTest::keyClicks(textOf(window), "ph 2");
         QTest::keyClick(textOf(window), Qt::Key_Backspace);
         QTest::keyClicks(textOf(window), "o");
         QTest::keyClick(textOf(window), Qt::Key_Down);
-        readsAfterTyping = b.rig.store->readCount() - before;
+        readsAfterTyping = b.rig.reads() - before;
         matches = listOf(window)->topLevelItemCount();
         QTest::keyClick(textOf(window), Qt::Key_Escape);
         return window.result();

@@ -134,8 +134,8 @@ void TestLeaving::exitRequest()
     } else {
         QCOMPARE(desk.rig.contents(), before);
     }
-    desk.form->endTick();
-    QCOMPARE(desk.rig.ender.calls, 1);
+    QTRY_COMPARE(desk.rig.ender.calls, 1);
+    QVERIFY(!desk.endTimer()->isActive());
 }
 
 void TestLeaving::altF4AsksOnceWhateverHasTheFocus_data()

@@ -615,7 +615,8 @@ void TestPrefs::startUpCheck()
     if (path != "declined")
         dialogs.answer(Answer::Ok); // the validity message
 
-    form.backupCheckTick();
+    // Timer1's tick, a second after start.
+    QTRY_VERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
     QVERIFY(dialogs.scriptDone());
     QCOMPARE(form.outerHeightTwips(), MainWindow::kFullHeight);
     QVERIFY(!form.findChild<QTimer*>("Timer1")->isActive());

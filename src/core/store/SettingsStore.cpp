@@ -196,7 +196,6 @@ void SettingsStore::fail(const QString& error) const
 
 bool SettingsStore::readDone(bool succeeded) const
 {
-    ++m_reads;
     m_readFailed = !succeeded;
     if (!succeeded)
         fail(m_backend->error());

@@ -85,9 +85,6 @@ public:
     // Overwrites, wherever the store may still hold them, the values that changes have replaced or
     // deleted: after a secret was replaced, or everything was deleted.
     void eraseOverwritten();
-    // How many reads the store has answered; each readSections() counts once.
-    int readCount() const { return m_reads; }
-
     // Whether the last read failed: what it returned is then no answer, not even "missing".
     bool lastReadFailed() const { return m_readFailed; }
     // Why the last change could not be stored, or the last read failed, for the user.
@@ -128,7 +125,6 @@ private:
     bool m_someUnread = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
-    mutable int m_reads = 0;
     mutable bool m_readFailed = false;
     mutable QString m_lastError;
 };

@@ -160,16 +160,6 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-unsigned MainWindow::shelfBackColor() const
-{
-    return Palette::kShelfBackColor;
-}
-
-unsigned MainWindow::highlightColor() const
-{
-    return Palette::kHighlightColor;
-}
-
 void MainWindow::buildControls()
 {
     // The client area keeps its full size; collapsing the window only hides its lower part.
@@ -434,14 +424,12 @@ void MainWindow::load()
     m_confirmBackupOnExit->setChecked(ExitPreferences::isOn(preferences.confirmBackup));
     m_saveWinPosOnExit->setChecked(ExitPreferences::isOn(preferences.saveWindowPosition));
 
-    m_formLoading = true;
     // No default stored: the first cabinet; one that is no cabinet's: the second.
     Selection& selection = m_services.selection;
     const int cabinet = static_cast<int>(values.number(Layout::defaultCabinet()).value_or(0));
     selection.activeCabinet = cabinet < 0 || cabinet >= CabinetSnapshot::kCabinets ? 1 : cabinet;
     selection.activeShelf = 1;
     showSnapshot(CabinetSnapshot(selection.activeCabinet, selection.activeShelf, values));
-    m_formLoading = false;
 
     setOuterHeightTwips(kCollapsedHeight);
     m_backupCheckTimer->start();

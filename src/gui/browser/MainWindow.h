@@ -54,9 +54,6 @@ public:
     // answer unless replaced.
     void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
 
-    bool formLoading() const { return m_formLoading; }
-    unsigned shelfBackColor() const;
-    unsigned highlightColor() const;
     int outerHeightTwips() const { return m_outerHeightTwips; }
     void setOuterHeightTwips(int twips);
 
@@ -66,17 +63,20 @@ public:
     // The session ends (the user logs out): nothing is ever unsaved, so the program ends at once.
     void sessionEnding();
 
-    // Timer ticks; tests call them instead of waiting.
-    void backupCheckTick();
-    void endTick();
-    void hideHintsTick();
-    void showHintsTick();
-
 protected:
     // Alt+F4, F6 and Shift+F6 for every control of the window, before the control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
+
+private Q_SLOTS:
+    // Timer1: a second after start, the full height and the backup folder's check.
+    void backupCheckTick();
+    // Timer2: half a second after the window collapsed on the way out, the end.
+    void endTick();
+    // Timer3 and Timer4: the hints blink.
+    void hideHintsTick();
+    void showHintsTick();
 
 private:
     void buildControls();
@@ -144,7 +144,6 @@ private:
 
     Services m_services;
     std::shared_ptr<const FolderChecker> m_folderChecker;
-    bool m_formLoading = false;
     int m_outerHeightTwips = kFullHeight;
     bool m_askingToExit = false;
     bool m_ending = false;
