@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
@@ -83,16 +83,12 @@ void showForTyping(QWidget& window)
 }
 
 // A main window over the fixture, as a second after start.
-struct Browser {
+struct Browser : MainWindowFixture {
     Browser()
     {
         fill(rig);
         rig.countReads();
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
@@ -117,10 +113,6 @@ struct Browser {
         QCOMPARE(rig.dialogs.windows, QStringList{"frmFind"});
         QVERIFY(rig.dialogs.scriptDone());
     }
-    QLabel* label(const QString& name) const { return form->findChild<QLabel*>(name); }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace

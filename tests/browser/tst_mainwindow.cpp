@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/MainWindow.h"
 #include "browser/ShelfColumn.h"
@@ -165,9 +165,9 @@ void TestMainWindow::colorsAndFonts()
 
 void TestMainWindow::labelsWithTextAreDrawnAboveTheArrowAndPanels()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
+    MainWindowFixture window;
+    window.open();
+    MainWindow& form = *window.form;
     auto* client = form.findChild<QWidget*>("client");
     const auto at = [client](double x, double y) {
         QWidget* w = client->childAt(Twips::toPixels(x), Twips::toPixels(y));
@@ -255,11 +255,10 @@ void TestMainWindow::menus()
 
 void TestMainWindow::windowOffersNoCloseCommand()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindowFixture window;
+    window.open();
+    MainWindow& form = *window.form;
+    TestRig& rig = window.rig;
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -274,15 +273,15 @@ void TestMainWindow::windowOffersNoCloseCommand()
 
 void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
+    MainWindowFixture window;
+    window.open();
+    TestRig& rig = window.rig;
     QString caption;
     rig.dialogs.onWindow([&caption](QDialog& window) {
         caption = window.windowTitle();
         return 0;
     });
-    QTest::mouseClick(form.findChild<QWidget*>("cmdSettings"), Qt::LeftButton);
+    window.click("cmdSettings");
     QCOMPARE(rig.dialogs.windows, QStringList{"frmSettings"});
     QCOMPARE(caption, QStringLiteral(" Settings"));
 }
