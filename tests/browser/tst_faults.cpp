@@ -13,12 +13,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
