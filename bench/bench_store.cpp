@@ -6,8 +6,8 @@
 #include "access/AccessGate.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
-#include "store/Selection.h"
 #include "store/SettingsStore.h"
+#include "ui/Selection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

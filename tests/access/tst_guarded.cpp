@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
 #include "ConfirmationReplies.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "access/GuardedActions.h"
@@ -69,7 +69,7 @@ char* toString(const Seen& seen)
 const Seen kRecheck{QStringLiteral("frmAccess"), true, AccessGate::kLoginHeight};
 
 // A stored code, some data, and the loaded main window.
-class Fixture {
+class Fixture : public MainWindowFixture {
 public:
     explicit Fixture(const QString& hash)
     {
@@ -79,9 +79,7 @@ public:
         rig.put(QStringLiteral("Cabinet0Shelves"), QStringLiteral("Shelf1Name"), QStringLiteral("Projects"));
         rig.put(QStringLiteral("Cabinet0Shelf1Locations"), QStringLiteral("Cabinet0Shelf1Location1Path"),
                 QStringLiteral("/home/user/projects"));
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        before = rig.contents();
+        open();
     }
 
     GuardedActions actions() { return GuardedActions(rig.services(), form.get()); }
@@ -125,9 +123,6 @@ public:
 
     QString fileNow() { return rig.contents(); }
 
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
-    QString before;
     QList<Seen> seen;
 };
 

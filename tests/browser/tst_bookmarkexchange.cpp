@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/BookmarksWindow.h"
 #include "browser/MainWindow.h"
@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 using Box = ScriptedDialogs::Box;
@@ -32,7 +31,7 @@ QString locationKey(int s, int l, const char* what)
 // A main window over shelf 1 "Work" of the first cabinet, which holds the folder "alpha" in its first
 // folder-location and a folder that is gone in its third; shelf 2 has no name. The desktop's
 // bookmark files live in the rig's own XDG folders, beside real folders to bookmark.
-struct Desk {
+struct Desk : MainWindowFixture {
     Desk()
     {
         root = rig.dir.filePath("folders");
@@ -46,22 +45,13 @@ struct Desk {
         xbel = rig.dir.filePath("data/user-places.xbel");
 
         rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
-        putLocation(1, 1, "Alpha", root + "/alpha");
-        putLocation(1, 3, "Gone", root + "/gone");
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->findChild<QTimer*>("Timer1")->stop();
-        form->show();
+        putLocation(0, 1, 1, "Alpha", root + "/alpha");
+        putLocation(0, 1, 3, "Gone", root + "/gone");
+        open();
         rig.selection.activeShelf = 1;
         form->reload();
     }
 
-    void putLocation(int s, int l, const QString& title, const QString& path)
-    {
-        const QString section = QStringLiteral("Cabinet0Shelf%1Locations").arg(s);
-        rig.put(section, locationKey(s, l, "Title"), title);
-        rig.put(section, locationKey(s, l, "Path"), path);
-    }
     QString title(int l) const { return rig.onDisk("Cabinet0Shelf1Locations", locationKey(1, l, "Title")); }
     QString path(int l) const { return rig.onDisk("Cabinet0Shelf1Locations", locationKey(1, l, "Path")); }
     QByteArray uri(const QString& name) const
@@ -73,7 +63,6 @@ struct Desk {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QVERIFY(StoreRig::writeFile(path, bytes));
     }
-    void trigger(const char* item) { form->findChild<QAction*>(item)->trigger(); }
     // Runs the import with the listed rows handed to the script, which works the window.
     void importWith(std::function<void(BookmarksWindow&)> script, int boxesAfter = 0)
     {
@@ -96,11 +85,9 @@ struct Desk {
         return rows;
     }
 
-    TestRig rig;
     QString root;
     QString gtk;
     QString xbel;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -175,7 +162,7 @@ void BookmarkExchangeTest::importReportsWhatDidNotFit()
 {
     Desk desk;
     for (int l = 4; l <= 16; ++l)
-        desk.putLocation(1, l, QStringLiteral("T%1").arg(l), QStringLiteral("/srv/%1").arg(l));
+        desk.putLocation(0, 1, l, QStringLiteral("T%1").arg(l), QStringLiteral("/srv/%1").arg(l));
     desk.write(desk.gtk, desk.uri("beta") + " Beta\n" + desk.uri("my%20dir") + "\n" + desk.uri(kLong) + "\n");
     desk.importWith(
         [](BookmarksWindow& window) {
@@ -213,8 +200,8 @@ void BookmarkExchangeTest::importNeedsANamedShelf()
 void BookmarkExchangeTest::exportAddsToBothFilesKeepingTheUsersOwn()
 {
     Desk desk;
-    desk.putLocation(1, 2, "Mine & yours", desk.root + "/my dir");
-    desk.putLocation(1, 4, "...", desk.root + QStringLiteral("/été"));
+    desk.putLocation(0, 1, 2, "Mine & yours", desk.root + "/my dir");
+    desk.putLocation(0, 1, 4, "...", desk.root + QStringLiteral("/été"));
     // The user's own entries, "alpha" among them, in their own order and spacing, no final line break.
     const QByteArray gtk = "file:///zzz  Last first\n\n" + desk.uri("alpha") + " My Alpha";
     const QByteArray xbel = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<xbel>\n"

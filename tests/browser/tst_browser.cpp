@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/MainWindow.h"
 #include "browser/ShelfColumn.h"
@@ -32,7 +32,7 @@ QColor foreground(const QWidget* widget)
 }
 
 // A main window over a store that names the cabinets, the first shelves and a few folder-locations.
-struct Browser {
+struct Browser : MainWindowFixture {
     Browser()
     {
         rig.put("CabinetNames", "Cabinet1Name", "Home");
@@ -49,18 +49,12 @@ struct Browser {
                             QStringLiteral("T %1.%2.%3").arg(c).arg(s).arg(l));
             }
         }
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight); // as a second after start
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
     }
-    QLabel* label(const QString& name) const { return form->findChild<QLabel*>(name); }
     QLabel* shelf(int s) const { return label(QStringLiteral("lblShelf%1").arg(s)); }
     QLabel* location(int l) const { return label(QStringLiteral("lblLocation%1").arg(l)); }
     QComboBox* selector() const { return form->findChild<QComboBox*>("cmbCabinets"); }
     QMenu* menu(const char* name) const { return form->findChild<QMenu*>(name); }
-    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
     QStringList locationTexts() const
     {
         QStringList texts;
@@ -78,14 +72,6 @@ struct Browser {
         const QModelIndex index = view->model()->index(entry, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
-    void closePopups()
-    {
-        for (QMenu* m : form->findChildren<QMenu*>())
-            m->hide();
-    }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace

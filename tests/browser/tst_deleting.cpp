@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -27,7 +26,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Every cabinet holds named shelves and some folder-locations; the main window shows the second
 // cabinet.
-struct Desk {
+struct Desk : MainWindowFixture {
     explicit Desk(const QString& hash)
     {
         rig.put("Startup", "AuthorizedUserID", hash);
@@ -46,28 +45,12 @@ struct Desk {
                 }
             }
         }
-        before = rig.contents();
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
         rig.selection.activeCabinet = 1;
         form->reload();
     }
 
-    QLabel* label(const QString& name) const { return form->findChild<QLabel*>(name); }
-    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
-    void closePopups()
-    {
-        for (QMenu* m : form->findChildren<QMenu*>())
-            m->hide();
-    }
-    void rightClick(const QString& label)
-    {
-        QTest::mouseClick(this->label(label), Qt::RightButton);
-        closePopups();
-    }
+    void rightClick(const QString& label) { click(label, Qt::RightButton); }
     // The store as it was, with the given lines taken away and others added.
     QString beforeWith(const QRegularExpression& gone, const QStringList& added = {}) const
     {
@@ -95,9 +78,6 @@ struct Desk {
         });
     }
 
-    TestRig rig;
-    QString before;
-    std::unique_ptr<MainWindow> form;
     bool resetDisabled = false;
 };
 

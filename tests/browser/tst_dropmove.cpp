@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindowFixture.h"
 #include "TableChecker.h"
-#include "TestRig.h"
 
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMap>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using Answer = Dialogs::Answer;
 using Box = ScriptedDialogs::Box;
@@ -39,7 +36,7 @@ QString locKey(int c, int s, int l, const char* what)
 // Cabinet 0: shelf 1 "Work" holds folder-locations 1 and 3, shelf 2 "Full" all 16, shelf 3 has no
 // name, shelf 4 "Spare" is empty; cabinet 1: shelf 1 "Other" holds folder-location 2. Real folders and a file to drop
 // lie beside the store. The window shows cabinet 0, shelf 1.
-struct Desk {
+struct Desk : MainWindowFixture {
     explicit Desk(int failingWrite = 0)
     {
         QVERIFY(QDir(files.path()).mkpath("Projects"));
@@ -58,23 +55,9 @@ struct Desk {
         for (int l = 1; l <= 16; ++l)
             putLocation(0, 2, l, QStringLiteral("F%1").arg(l), QStringLiteral("/srv/f%1").arg(l));
         putLocation(1, 1, 2, "Elsewhere", "/srv/elsewhere");
-        before = rig.contents();
         rig.failWriteNumber(failingWrite);
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->findChild<QTimer*>("Timer1")->stop();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
     }
-    void putLocation(int c, int s, int l, const QString& title, const QString& path)
-    {
-        const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
-        const QString prefix = QStringLiteral("Cabinet%1Shelf%2Location%3").arg(c).arg(s).arg(l);
-        rig.put(section, prefix + "Title", title);
-        rig.put(section, prefix + "Path", path);
-    }
-    QLabel* cell(const QString& name) const { return form->findChild<QLabel*>(name); }
     QWidget* locationGrid() const { return form->findChild<QWidget*>("locationGrid"); }
     // The store as it was, with these "section/key" values set and the change marker written.
     QString beforeWith(const QMap<QString, QString>& values) const
@@ -92,27 +75,7 @@ struct Desk {
             lines << it.key() + '=' + it.value();
         return lines.join('\n');
     }
-    // A drag that enters the cell, moves over it and is dropped, as the window system delivers it.
-    void drop(QWidget* target, QMimeData& data)
-    {
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QVERIFY(move.isAccepted());
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        QVERIFY(dropped.isAccepted());
-        // The drop is handled once the source has been let go.
-        QCOMPARE(rig.dialogs.boxes.size(), 0);
-        QCoreApplication::processEvents();
-    }
     QTemporaryDir files;
-    TestRig rig;
-    QString before;
-    std::unique_ptr<MainWindow> form;
 };
 
 // Where a key moves a cell: Home then Down to the row, Right to the second column.
@@ -211,7 +174,7 @@ void TestDropMove::drop()
         desk.rig.dialogs.answer(Answer(answer));
     else if (!box.isEmpty())
         desk.rig.dialogs.answer(Answer::Ok);
-    desk.drop(desk.cell(cell), data);
+    desk.drop(desk.label(cell), data);
 
     QVERIFY(desk.rig.dialogs.scriptDone());
     if (box.isEmpty()) {
@@ -231,7 +194,7 @@ void TestDropMove::drop()
     QCOMPARE(desk.rig.contents(), desk.beforeWith({{locKey(0, storedShelf, stored, "Title"), title},
                                                    {locKey(0, storedShelf, stored, "Path"), path}}));
     // The window shows it, active.
-    QCOMPARE(desk.cell(QStringLiteral("lblLocation%1").arg(stored))->text(), title);
+    QCOMPARE(desk.label(QStringLiteral("lblLocation%1").arg(stored))->text(), title);
     QCOMPARE(desk.rig.selection.activeLocation, stored);
 }
 
@@ -246,7 +209,7 @@ void TestDropMove::folderWithoutAnswerIsRefused()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     desk.rig.dialogs.answer(Answer::Ok);
-    desk.drop(desk.cell("lblLocation5"), data);
+    desk.drop(desk.label("lblLocation5"), data);
 
     QVERIFY(desk.rig.dialogs.scriptDone());
     const Box refused{"No folder was found at:" + kCrLf + path, "Store Folder-Location", Buttons::Ok,
@@ -384,7 +347,7 @@ void TestDropMove::swapShelvesByKey()
     QCOMPARE(desk.rig.contents(), desk.beforeWith(swapped));
     // The active shelf and the keyboard went with it.
     QCOMPARE(desk.rig.selection.activeShelf, 2);
-    QCOMPARE(desk.cell("lblLocation3")->text(), QStringLiteral("Old"));
+    QCOMPARE(desk.label("lblLocation3")->text(), QStringLiteral("Old"));
     QTest::keyClick(grid, Qt::Key_Up);
     QCOMPARE(desk.rig.selection.activeShelf, 1);
 }
@@ -446,7 +409,7 @@ void TestDropMove::cutAndPaste()
                                                    {locKey(cabinet, shelf, location, "Path"), "/srv/old"},
                                                    {locKey(0, 1, 3, "Title"), "..."},
                                                    {locKey(0, 1, 3, "Path"), ""}}));
-    QCOMPARE(desk.cell(QStringLiteral("lblLocation%1").arg(location))->text(), QStringLiteral("Old"));
+    QCOMPARE(desk.label(QStringLiteral("lblLocation%1").arg(location))->text(), QStringLiteral("Old"));
     QCOMPARE(desk.rig.selection.activeLocation, location);
     // Pasting again moves nothing more: the cut was used up.
     const QString after = desk.rig.contents();
@@ -518,7 +481,7 @@ void TestDropMove::dragBetweenCells()
     const std::unique_ptr<QMimeData> data(dragged.toMimeData());
     if (!box.isEmpty())
         desk.rig.dialogs.answer(Answer::Ok);
-    desk.drop(desk.cell(cell), *data);
+    desk.drop(desk.label(cell), *data);
 
     QVERIFY(desk.rig.dialogs.scriptDone());
     const Box full{box, "Store Folder-Location", Buttons::Ok, Icon::Exclamation};
@@ -528,7 +491,7 @@ void TestDropMove::dragBetweenCells()
     if (!shelfDragged && cell.startsWith("lblLocation") && !changed.isEmpty())
         QCOMPARE(desk.rig.selection.activeLocation, cell.mid(11).toInt());
     // The window shows the store as it is now.
-    QCOMPARE(desk.cell("lblLocation3")->text(),
+    QCOMPARE(desk.label("lblLocation3")->text(),
              desk.rig.onDisk(QStringLiteral("Cabinet0Shelf%1Locations").arg(activeShelf),
                              QStringLiteral("Cabinet0Shelf%1Location3Title").arg(activeShelf), "..."));
 }
@@ -566,10 +529,10 @@ void TestDropMove::failedMoveChangesNothing()
     } else if (move == "drop") {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(desk.files.filePath("Projects"))});
-        desk.drop(desk.cell("lblLocation5"), data);
+        desk.drop(desk.label("lblLocation5"), data);
     } else {
         const std::unique_ptr<QMimeData> data(CellDrag{CellDrag::Kind::Shelf, {0, 1, 1}}.toMimeData());
-        desk.drop(desk.cell("lblShelf4"), *data);
+        desk.drop(desk.label("lblShelf4"), *data);
     }
     QVERIFY(desk.rig.dialogs.scriptDone());
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{kNotStored});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -13,12 +13,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -37,7 +35,7 @@ const Box kNotStored{FailingBackend::kError, QStringLiteral("Orvanta"), Buttons:
 
 // A store holding cabinets, named shelves, folder-locations and the exit preferences, opened over
 // a backend that fails its k-th write, and the loaded main window over it.
-struct Desk {
+struct Desk : MainWindowFixture {
     Desk(const QString& hash, int failingWrite)
     {
         rig.put("Startup", "AuthorizedUserID", hash);
@@ -61,27 +59,13 @@ struct Desk {
                 }
             }
         }
-        before = rig.contents();
         rig.failWriteNumber(failingWrite);
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        // The start-up backup check is not what these tests are about.
-        form->findChild<QTimer*>("Timer1")->stop();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
         form->move(300, 150);
         rig.selection.activeCabinet = 1;
         form->reload();
     }
 
-    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
-    void click(const QString& label, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(form->findChild<QWidget*>(label), button);
-        for (QMenu* menu : form->findChildren<QMenu*>())
-            menu->hide();
-    }
     // Types the right code at the re-check gate.
     void passGate()
     {
@@ -103,10 +87,6 @@ struct Desk {
             return dialog.result();
         });
     }
-
-    TestRig rig;
-    QString before;
-    std::unique_ptr<MainWindow> form;
 };
 
 // One user action that writes more than one key: what the user does before it (the clicks, and the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
@@ -83,15 +83,12 @@ void showForTyping(QWidget& window)
 }
 
 // A main window over the fixture, as a second after start.
-struct Browser {
+struct Browser : MainWindowFixture {
     Browser()
     {
         fill(rig);
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        rig.countReads();
+        open();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
@@ -116,10 +113,6 @@ struct Browser {
         QCOMPARE(rig.dialogs.windows, QStringList{"frmFind"});
         QVERIFY(rig.dialogs.scriptDone());
     }
-    QLabel* label(const QString& name) const { return form->findChild<QLabel*>(name); }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -316,15 +309,15 @@ void TestFind::typingDoesNotReadTheStore()
     int readsAtOpening = -1;
     int readsAfterTyping = -1;
     int matches = -1;
-    const int before = b.rig.store->readCount();
+    const int before = b.rig.reads();
     b.rig.dialogs.onWindow([&](QDialog& window) {
         showForTyping(window);
-        readsAtOpening = b.rig.store->readCount() - before;
+        readsAtOpening = b.rig.reads() - before;
         QTest::keyClicks(textOf(window), "ph 2");
         QTest::keyClick(textOf(window), Qt::Key_Backspace);
         QTest::keyClicks(textOf(window), "o");
         QTest::keyClick(textOf(window), Qt::Key_Down);
-        readsAfterTyping = b.rig.store->readCount() - before;
+        readsAfterTyping = b.rig.reads() - before;
         matches = listOf(window)->topLevelItemCount();
         QTest::keyClick(textOf(window), Qt::Key_Escape);
         return window.result();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindowFixture.h"
 #include "TableChecker.h"
-#include "TestRig.h"
 
 #include "browser/CheckAllWindow.h"
 #include "browser/GridCell.h"
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 Q_DECLARE_METATYPE(FolderOutcome)
@@ -24,14 +23,9 @@ namespace {
 const QString kGone = QStringLiteral("Gone: the folder does not exist.");
 const QString kNoAnswer = QStringLiteral("Not reachable: its check had no answer within 2 seconds.");
 
-QString locationKey(int c, int s, int l, const char* what)
-{
-    return QStringLiteral("Cabinet%1Shelf%2Location%3%4").arg(c).arg(s).arg(l).arg(QLatin1String(what));
-}
-
 // A main window over a store with folder-locations on shelves 1 and 3 of the first cabinet, and
 // one in each of the other two; its folders are looked at by a checker the test controls.
-struct Cabinets {
+struct Cabinets : MainWindowFixture {
     explicit Cabinets(bool shut = false)
         : checker(std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, shut))
     {
@@ -46,22 +40,10 @@ struct Cabinets {
         putLocation(0, 3, 1, "Three", "/srv/three");
         putLocation(1, 2, 3, "Stick", "/media/ann/STICK/pics");
         putLocation(2, 16, 16, "Team", "/net/team/docs");
-        form = std::make_unique<MainWindow>(rig.services());
-        form->setFolderChecker(checker);
-        form->load();
-        // The backup check a second after start-up asks questions of its own.
-        form->findChild<QTimer*>("Timer1")->stop();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
+        open(checker);
     }
     ~Cabinets() { checker->open(); }
 
-    void putLocation(int c, int s, int l, const QString& title, const QString& path)
-    {
-        const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
-        rig.put(section, locationKey(c, s, l, "Title"), title);
-        rig.put(section, locationKey(c, s, l, "Path"), path);
-    }
     GridCell* location(int l) const { return form->findChild<GridCell*>(QStringLiteral("lblLocation%1").arg(l)); }
     FolderChecks* panelChecks() const { return form->findChild<FolderChecks*>(); }
     // Every check of the panel's round has answered or been given up.
@@ -85,9 +67,7 @@ struct Cabinets {
         QVERIFY(rig.dialogs.scriptDone());
     }
 
-    TestRig rig;
     std::shared_ptr<TableChecker> checker;
-    std::unique_ptr<MainWindow> form;
 };
 
 QStringList rowsOf(const QTreeWidget* list)

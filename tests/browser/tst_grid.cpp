@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindowFixture.h"
 #include "TableChecker.h"
-#include "TestRig.h"
 
 #include "browser/CellGrid.h"
 #include "browser/GridCell.h"
@@ -24,7 +24,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // A main window over a store with named cabinets, a few named shelves and folder-locations.
-struct Browser {
+struct Browser : MainWindowFixture {
     Browser()
     {
         rig.put("CabinetNames", "Cabinet1Name", "Projects");
@@ -36,17 +36,11 @@ struct Browser {
             rig.put("Cabinet0Shelf1Locations", QStringLiteral("Cabinet0Shelf1Location%1Path").arg(l),
                     QStringLiteral("/srv/t%1").arg(l));
         }
-        form = std::make_unique<MainWindow>(rig.services());
         // Every folder is there: nothing is marked while the views are looked at.
-        form->setFolderChecker(std::make_shared<TableChecker>());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open(std::make_shared<TableChecker>());
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    template <typename T = QWidget> T* find(const QString& name) const { return form->findChild<T*>(name); }
     GridCell* shelf(int s) const { return find<GridCell>(QStringLiteral("lblShelf%1").arg(s)); }
     GridCell* location(int l) const { return find<GridCell>(QStringLiteral("lblLocation%1").arg(l)); }
     CellGrid* shelves() const { return find<CellGrid>("shelfGrid"); }
@@ -79,14 +73,6 @@ struct Browser {
         }
         return all;
     }
-    void closePopups()
-    {
-        for (QMenu* m : form->findChildren<QMenu*>())
-            m->hide();
-    }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace

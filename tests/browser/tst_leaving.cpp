@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/HelpPages.h"
 #include "browser/MainWindow.h"
@@ -37,22 +37,15 @@ const Box kHelpFilesNotFound{
     QStringLiteral(" Help files not found."), Buttons::Ok, Icon::Exclamation};
 
 // The main window, shown at its full height at a known place.
-struct Desk {
+struct Desk : MainWindowFixture {
     Desk()
     {
         // No backup is offered on the way out unless a test asks for it.
         rig.put("Startup", "PromptBackupOnExit", "0");
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
         form->move(300, 150);
     }
     QTimer* endTimer() const { return form->findChild<QTimer*>("Timer2"); }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -134,8 +127,8 @@ void TestLeaving::exitRequest()
     } else {
         QCOMPARE(desk.rig.contents(), before);
     }
-    desk.form->endTick();
-    QCOMPARE(desk.rig.ender.calls, 1);
+    QTRY_COMPARE(desk.rig.ender.calls, 1);
+    QVERIFY(!desk.endTimer()->isActive());
 }
 
 void TestLeaving::altF4AsksOnceWhateverHasTheFocus_data()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/MainWindow.h"
 #include "browser/ShelfColumn.h"
@@ -155,17 +155,19 @@ void TestMainWindow::colorsAndFonts()
     QCOMPARE(background(find("lblLocation5")), QColor(255, 255, 128));
     QCOMPARE(background(find("lblActiveLocationMark")), QColor(0, 0, 255));
     QCOMPARE(background(find("lblArrow")), QColor(255, 128, 0));
-    QCOMPARE(form.shelfBackColor(), 192u);
-    QCOMPARE(form.highlightColor(), 33023u);
+    // The shelves: the active one in the highlight, the others in their own red.
+    QCOMPARE(background(find("lblShelf1")), QColor(255, 128, 0));
+    QCOMPARE(background(find("lblShelf2")), QColor(192, 0, 0));
+    QCOMPARE(background(find("lblShelf16")), QColor(192, 0, 0));
     QVERIFY(!static_cast<QLabel*>(find("Image1"))->pixmap().isNull());
     QVERIFY(!form.windowIcon().isNull());
 }
 
 void TestMainWindow::labelsWithTextAreDrawnAboveTheArrowAndPanels()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
+    MainWindowFixture window;
+    window.open();
+    MainWindow& form = *window.form;
     auto* client = form.findChild<QWidget*>("client");
     const auto at = [client](double x, double y) {
         QWidget* w = client->childAt(Twips::toPixels(x), Twips::toPixels(y));
@@ -253,11 +255,10 @@ void TestMainWindow::menus()
 
 void TestMainWindow::windowOffersNoCloseCommand()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindowFixture window;
+    window.open();
+    MainWindow& form = *window.form;
+    TestRig& rig = window.rig;
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -272,15 +273,15 @@ void TestMainWindow::windowOffersNoCloseCommand()
 
 void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
 {
-    TestRig rig;
-    MainWindow form(rig.services());
-    form.load();
+    MainWindowFixture window;
+    window.open();
+    TestRig& rig = window.rig;
     QString caption;
     rig.dialogs.onWindow([&caption](QDialog& window) {
         caption = window.windowTitle();
         return 0;
     });
-    QTest::mouseClick(form.findChild<QWidget*>("cmdSettings"), Qt::LeftButton);
+    window.click("cmdSettings");
     QCOMPARE(rig.dialogs.windows, QStringList{"frmSettings"});
     QCOMPARE(caption, QStringLiteral(" Settings"));
 }
@@ -315,7 +316,6 @@ void TestMainWindow::emptyStoreStartsCentredWithPlaceholders()
     QCOMPARE(rig.selection.activeCabinet, 0);
     QCOMPARE(rig.selection.activeShelf, 1);
     QCOMPARE(rig.selection.activeLocation, Selection::kNone);
-    QVERIFY(!form.formLoading());
     QVERIFY(rig.dialogs.boxes.isEmpty());
     // Loading writes nothing.
     QCoreApplication::processEvents();
@@ -418,8 +418,7 @@ void TestMainWindow::startsCollapsedAndTimer1RestoresTheFullHeight()
     QCOMPARE(form.height(), menu + Twips::toPixels(1335)); // only the black top strip shows
     QVERIFY(timer1->isActive());
     rig.dialogs.answer(Dialogs::Answer::Ok); // the backup folder's validity message
-    form.backupCheckTick();
-    QCOMPARE(form.outerHeightTwips(), 7000);
+    QTRY_COMPARE(form.outerHeightTwips(), 7000);
     QCOMPARE(form.height(), menu + Twips::toPixels(MainWindow::kClientHeight));
     QVERIFY(!timer1->isActive());
     QVERIFY(!timer2->isActive());
@@ -448,21 +447,32 @@ void TestMainWindow::hintsBlink()
     auto* timer4 = form.findChild<QTimer*>("Timer4");
     QVERIFY(timer3->isActive() && timer4->isActive()); // both run from the moment the window exists
     form.load();
+    form.findChild<QTimer*>("Timer1")->stop(); // the backup check asks questions of its own
     form.show();
     QCOMPARE(timer3->interval(), 3000);
     QCOMPARE(timer4->interval(), 100);
     QVERIFY(timer3->isActive());
     auto* shelfHint = form.findChild<QLabel*>("lblShelfCaption");
     auto* folderHint = form.findChild<QLabel*>("lblFolderLocCaption");
-    form.showHintsTick(); // the first tick finds them shown and switches itself off
+    // Looked at right after each of Timer3's ticks, once the window has handled it.
+    int timer3Ticks = 0;
+    bool hiddenAtTimer3 = false;
+    bool timer4RunsAtTimer3 = false;
+    connect(timer3, &QTimer::timeout, &form, [&] {
+        ++timer3Ticks;
+        hiddenAtTimer3 = !shelfHint->isVisible() && !folderHint->isVisible();
+        timer4RunsAtTimer3 = timer4->isActive();
+    });
+    // Timer4's first tick finds them shown and switches itself off.
+    QTRY_VERIFY(!timer4->isActive());
     QVERIFY(shelfHint->isVisible() && folderHint->isVisible());
-    QVERIFY(!timer4->isActive());
-    form.hideHintsTick();
-    QVERIFY(!shelfHint->isVisible() && !folderHint->isVisible());
-    QVERIFY(timer4->isActive());
+    QCOMPARE(timer3Ticks, 0);
+    // Timer3 hides them and starts Timer4, whose tick shows them again and stops it.
+    QTRY_COMPARE_WITH_TIMEOUT(timer3Ticks, 1, 5000);
+    QVERIFY(hiddenAtTimer3);
+    QVERIFY(timer4RunsAtTimer3);
     QVERIFY(timer3->isActive());
-    form.showHintsTick();
-    QVERIFY(shelfHint->isVisible() && folderHint->isVisible());
+    QTRY_VERIFY(shelfHint->isVisible() && folderHint->isVisible());
     QVERIFY(!timer4->isActive());
 }
 
@@ -509,17 +519,18 @@ void TestMainWindow::loadingAndAShelfClickReadTheStoreOnce()
     rig.put("CabinetSettings", "DefaultCabinet", "1");
     rig.put("Cabinet1Shelves", "Shelf9Name", "Nine");
     rig.put("Cabinet1Shelf9Locations", "Cabinet1Shelf9Location4Title", "Four");
+    rig.countReads();
     MainWindow form(rig.services());
-    int before = rig.store->readCount();
+    int before = rig.reads();
     form.load();
-    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(rig.reads(), before + 1);
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.setOuterHeightTwips(MainWindow::kFullHeight);
-    before = rig.store->readCount();
+    before = rig.reads();
     QTest::mouseClick(form.findChild<QLabel*>("lblShelf9"), Qt::LeftButton);
-    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(rig.reads(), before + 1);
     QCOMPARE(form.findChild<QLabel*>("lblLocation4")->text(), QStringLiteral("Four"));
 }
 

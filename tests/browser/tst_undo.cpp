@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "browser/CellDrag.h"
@@ -8,11 +8,10 @@
 #include "store/AccessCode.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 using Answer = Dialogs::Answer;
@@ -37,7 +35,7 @@ const Box kNotStored{QStringLiteral("The disk refused this write."), QStringLite
 // Cabinet 0 "Home": shelf 1 "Work" holds folder-locations 1 and 3, shelf 2 "Spare" is empty;
 // cabinet 1 "Away": shelf 1 "Other" holds folder-location 2. A real folder lies beside the store.
 // The window shows cabinet 0, shelf 1, over a layer that can fail a chosen write.
-struct Desk {
+struct Desk : MainWindowFixture {
     explicit Desk(const QString& hash)
     {
         QVERIFY(QDir(files.path()).mkpath("Projects"));
@@ -53,48 +51,14 @@ struct Desk {
         putLocation(0, 1, 1, "First", "/srv/first");
         putLocation(0, 1, 3, "Old", "/srv/old");
         putLocation(1, 1, 2, "Elsewhere", "/srv/elsewhere");
-        before = rig.contents();
         rig.failWriteNumber(0);
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->findChild<QTimer*>("Timer1")->stop();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
     }
-    void putLocation(int c, int s, int l, const QString& title, const QString& path)
-    {
-        const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
-        const QString prefix = QStringLiteral("Cabinet%1Shelf%2Location%3").arg(c).arg(s).arg(l);
-        rig.put(section, prefix + "Title", title);
-        rig.put(section, prefix + "Path", path);
-    }
-    QLabel* cell(const QString& name) const { return form->findChild<QLabel*>(name); }
-    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
     QWidget* grid(const char* name) const
     {
         QWidget* grid = form->findChild<QWidget*>(name);
         grid->setFocus(Qt::OtherFocusReason);
         return grid;
-    }
-    void click(const QString& name, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(cell(name), button);
-        for (QMenu* menu : form->findChildren<QMenu*>())
-            menu->hide();
-    }
-    // A drop on the cell, as the window system delivers it.
-    void drop(const QString& name, QMimeData& data)
-    {
-        QWidget* target = cell(name);
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        QCoreApplication::processEvents();
     }
     // Types the code at the re-check gate.
     void atGate()
@@ -107,9 +71,6 @@ struct Desk {
     }
 
     QTemporaryDir files;
-    TestRig rig;
-    QString before;
-    std::unique_ptr<MainWindow> form;
 };
 
 // Every kind of change the history takes, each made as the user makes it.
@@ -293,7 +254,7 @@ void TestUndo::everyChangeIsUndoneAndRedoneExactly()
     QCOMPARE(desk.rig.selection.activeShelf, shelf);
     const QString shelfName = desk.rig.onDisk(QStringLiteral("Cabinet%1Shelves").arg(cabinet),
                                               QStringLiteral("Shelf%1Name").arg(shelf), "...");
-    QCOMPARE(desk.cell(QStringLiteral("lblShelf%1").arg(shelf))->text(), shelfName);
+    QCOMPARE(desk.label(QStringLiteral("lblShelf%1").arg(shelf))->text(), shelfName);
 
     redo->trigger();
     QCOMPARE(desk.rig.contents(), after);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -92,14 +92,10 @@ private Q_SLOTS:
 
 void TestLayout::mainWindow()
 {
-    TestRig rig;
-    rig.put("CabinetNames", "Cabinet1Name", "Home");
-    MainWindow form(rig.services());
-    form.load();
-    form.setOuterHeightTwips(MainWindow::kFullHeight);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QStringList found = clipped(*form.centralWidget());
+    MainWindowFixture window;
+    window.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    window.open();
+    const QStringList found = clipped(*window.form->centralWidget());
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 

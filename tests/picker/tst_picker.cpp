@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/MainWindow.h"
 #include "picker/DriveList.h"
@@ -46,7 +46,7 @@ void makeFile(const QString& path)
 
 // A main window on a fresh store with a named shelf 1, and a folder tree to browse; the process's
 // current folder, where the picker's lists start, is the tree's top while the desk exists.
-struct Desk {
+struct Desk : MainWindowFixture {
     explicit Desk(const QString& shelfName = QStringLiteral("Work"))
     {
         if (!shelfName.isNull())
@@ -67,8 +67,7 @@ struct Desk {
         previousCurrent = QDir::currentPath();
         QDir::setCurrent(tree);
         FolderPicker::resetSelectedFolderPath();
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
+        open();
     }
     ~Desk() { QDir::setCurrent(previousCurrent); }
 
@@ -96,11 +95,9 @@ struct Desk {
 
     QString onDisk(const QString& section, const QString& key) { return rig.onDisk(section, key); }
 
-    TestRig rig;
     QTemporaryDir treeDir;
     QString tree;
     QString previousCurrent;
-    std::unique_ptr<MainWindow> form;
 };
 
 template <typename T> T* control(QWidget& picker, const char* name)

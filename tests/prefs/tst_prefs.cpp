@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "browser/MainWindow.h"
 #include "picker/FolderList.h"
@@ -60,17 +60,12 @@ QByteArray readFile(const QString& path)
 }
 
 // The loaded main window at its full height, at a known place.
-struct Desk {
+struct Desk : MainWindowFixture {
     Desk()
     {
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->setOuterHeightTwips(MainWindow::kFullHeight);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        open();
         form->move(0, 0);
     }
-    QAction* item(const char* name) const { return form->findChild<QAction*>(name); }
     // Scripts the settings window while it is shown.
     void onSettings(std::function<void(SettingsWindow&)> script)
     {
@@ -82,9 +77,6 @@ struct Desk {
     }
     void openSettings() { QTest::mouseClick(form->findChild<QPushButton*>("cmdSettings"), Qt::LeftButton); }
     BackupCommands backup() { return BackupCommands(rig.services(), form.get()); }
-
-    TestRig rig;
-    std::unique_ptr<MainWindow> form;
 };
 
 template <typename T> T* control(QWidget& window, const char* name)
@@ -615,7 +607,8 @@ void TestPrefs::startUpCheck()
     if (path != "declined")
         dialogs.answer(Answer::Ok); // the validity message
 
-    form.backupCheckTick();
+    // Timer1's tick, a second after start.
+    QTRY_VERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
     QVERIFY(dialogs.scriptDone());
     QCOMPARE(form.outerHeightTwips(), MainWindow::kFullHeight);
     QVERIFY(!form.findChild<QTimer*>("Timer1")->isActive());

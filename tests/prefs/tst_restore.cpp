@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRig.h"
+#include "MainWindowFixture.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -27,19 +27,13 @@ const QString kTitle = QStringLiteral(" Restore Personal Information Backup.");
 const QString kCode = QStringLiteral("Secret123");
 
 // The loaded main window over a store with a registered code and backup folder.
-struct Desk {
+struct Desk : MainWindowFixture {
     Desk()
     {
         backupFolder = rig.dir.filePath("backup");
         QDir().mkpath(backupFolder);
         AccessCode::storeHash(*rig.store, kCode);
         rig.store->save(Layout::backupPath(), backupFolder);
-    }
-    void open()
-    {
-        form = std::make_unique<MainWindow>(rig.services());
-        form->load();
-        form->show();
     }
     QString backupFile() const { return backupFolder + "/" + BackupExport::kFileName; }
     void atGate(bool rightCode)
@@ -61,7 +55,7 @@ struct Desk {
         atGate(true);
         rig.dialogs.chooseFile(file).answer(Answer::Yes);
     }
-    void trigger() { form->findChild<QAction*>("mnuRestoreBackup")->trigger(); }
+    void trigger() { MainWindowFixture::trigger("mnuRestoreBackup"); }
     // The store's cabinet sections, one line a value.
     QString cabinets() const
     {
@@ -74,9 +68,7 @@ struct Desk {
         return QDir(rig.dir.path()).entryList({QFileInfo(rig.storePath).fileName() + ".before-restore-*"});
     }
 
-    TestRig rig;
     QString backupFolder;
-    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace

@@ -63,9 +63,10 @@ void TestModel::snapshotHoldsOneCabinetAsStored()
 void TestModel::snapshotIsOneRead()
 {
     StoreRig rig;
-    const int before = rig.store->readCount();
+    rig.countReads();
+    const int before = rig.reads();
     CabinetModel(*rig.store).read(1, 1);
-    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(rig.reads(), before + 1);
 }
 
 void TestModel::changesAreStoredWithTheChangeMarker_data()

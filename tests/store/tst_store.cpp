@@ -560,10 +560,10 @@ void TestStore::sectionsAreReadInOnePass()
     rig.put("Cabinet1Shelves", "Shelf3Name", "Three");
     rig.put("Cabinet1Shelf3Locations", "Cabinet1Shelf3Location2Title", "");
     rig.put("Cabinet2Shelves", "Shelf3Name", "Elsewhere");
-    rig.reopen();
-    const int before = rig.store->readCount();
+    rig.countReads();
+    const int before = rig.reads();
     const StoreValues values = rig.store->readSections({"Cabinet1Shelves", "Cabinet1Shelf3Locations", "Nothing"});
-    QCOMPARE(rig.store->readCount(), before + 1);
+    QCOMPARE(rig.reads(), before + 1);
     QCOMPARE(values.value("Cabinet1Shelves", "Shelf3Name"), std::optional<QString>("Three"));
     // Stored empty is not missing.
     QCOMPARE(values.value("Cabinet1Shelf3Locations", "Cabinet1Shelf3Location2Title"), std::optional<QString>(""));

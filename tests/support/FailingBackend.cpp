@@ -18,6 +18,7 @@ bool FailingBackend::write(const std::function<bool()>& passOn)
 
 bool FailingBackend::read(const std::function<bool()>& passOn)
 {
+    ++m_plan.reads;
     if (m_plan.failReads) {
         m_refused = kReadError;
         return false;

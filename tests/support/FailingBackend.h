@@ -8,14 +8,16 @@
 
 // Lies over the real backend and passes every call on, except one write: the save, removal or
 // commit numbered plan.failAt (counted from 1; 0 fails none) answers false with kError and
-// reaches nothing. Every write that comes to it is counted in plan.writes, the failed one too.
-// While plan.failReads is set, every read answers false with kReadError.
+// reaches nothing. Every write that comes to it is counted in plan.writes, the failed one too,
+// and every read (a value, a set of sections, everything) in plan.reads. While plan.failReads is
+// set, every read answers false with kReadError.
 class FailingBackend : public StoreBackend {
 public:
     struct Plan {
         int failAt = 0;
         int writes = 0;
         bool failReads = false;
+        int reads = 0;
     };
     static inline const QString kError = QStringLiteral("The disk refused this write.");
     static inline const QString kReadError = QStringLiteral("The disk refused this read.");

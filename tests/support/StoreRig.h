@@ -32,6 +32,10 @@ public:
     // a commit, counted from 1; 0 fails none) and counts them in writePlan. Windows that use the
     // store are made after this.
     void failWriteNumber(int k);
+    // Reopens the store over the same layer, failing nothing, to count the reads that reach the
+    // database from now on (each readSections() is one): reads().
+    void countReads() { failWriteNumber(0); }
+    int reads() const { return writePlan.reads; }
 
     // Another process writing to the store: while it exists, no change of the store's can begin.
     // One that holds the file exclusively keeps every other connection from reading it too.

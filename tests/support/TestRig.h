@@ -6,7 +6,7 @@
 #include "StoreRig.h"
 #include "TestEnder.h"
 
-#include "store/Selection.h"
+#include "ui/Selection.h"
 #include "ui/Services.h"
 
 // A real store in a temporary folder plus the scripted platform edges, ready as Services.

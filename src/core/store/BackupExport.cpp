@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/BackupExport.h"
+
+#include "store/Layout.h"
+#include "store/LineBreak.h"
+#include "store/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace BackupExport {
+
+namespace {
+
+// The longest line the registry editor writes when it breaks a hex(1) value.
+constexpr qsizetype kLineWidth = 80;
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+// A value without control characters, as the registry editor quotes it.
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A key's name. The format has no hex form for a name, and one written as it stands would break its
+// line at a CR or LF. So backslash and double quote are escaped as for a value, and each character
+// below U+0020 becomes a backslash, "x" and two lowercase hex digits ("a\x0d\x0ab" for a, CR, LF, b).
+// Every backslash of the name itself is doubled, so the form reads back exactly and never spans
+// lines; a registry editor, which has no such escape, takes that one key under a name spelled out
+// this way and everything else in the file as it stands. The program itself never names a key so.
+QString quotedName(const QString& name)
+{
+    QString text = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            text += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text + QLatin1Char('"');
+}
+
+// A value as the registry editor writes a string it cannot quote: hex(1): and the UTF-16LE bytes with
+// the closing zero, lowercase, comma separated. A long value goes on over further lines: the line
+// ends after a comma with "\" and the next begins with two blanks, and no line is longer than 80
+// characters unless the name alone makes it so.
+QString hexValue(const QString& line, const QString& value)
+{
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QByteArray bytes = utf16.encode(value);
+    bytes.append(2, '\0');
+    QString text = QStringLiteral("hex(1):");
+    qsizetype lineLength = line.size() + text.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            // Room for this byte's ",xx" and the ",\" that may end the line after it.
+            if (lineLength + 5 > kLineWidth) {
+                text += QStringLiteral(",\\") + kCrLf + QStringLiteral("  ");
+                lineLength = 2;
+            } else {
+                text += QLatin1Char(',');
+                ++lineLength;
+            }
+        }
+        text += QStringLiteral("%1").arg(static_cast<uchar>(bytes[i]), 2, 16, QLatin1Char('0'));
+        lineLength += 2;
+    }
+    return text;
+}
+
+} // namespace
+
+Export text(const SettingsStore& store)
+{
+    // One read: every value as of one moment.
+    const QList<StoredValue> values = store.readAll();
+    // A backup of part of the store would pass for the whole of it.
+    if (store.lastReadFailed())
+        return {QString(), store.lastError()};
+    QString text = QStringLiteral("Windows Registry Editor Version 5.00") + kCrLf + kCrLf;
+    text += QLatin1Char('[') + Layout::registryKey() + QLatin1Char(']') + kCrLf;
+    QString section;
+    for (const StoredValue& value : values) {
+        if (section.isNull() || value.section.compare(section, Qt::CaseInsensitive) != 0) {
+            section = value.section;
+            // A section's name stands bare between brackets, where nothing can be escaped.
+            if (hasControlCharacter(section))
+                return {QString(), QCoreApplication::translate("BackupExport",
+                                                               "The section %1 has a name that a backup cannot hold.")
+                                       .arg(quotedName(section))};
+            text += kCrLf + QLatin1Char('[') + Layout::registryKey() + QLatin1Char('\\') + section + QLatin1Char(']') +
+                    kCrLf;
+        }
+        const QString line = quotedName(value.key) + QLatin1Char('=');
+        text += line;
+        if (hasControlCharacter(value.key) || hasControlCharacter(value.value))
+            text += hexValue(line, value.value);
+        else
+            text += quoted(value.value);
+        text += kCrLf;
+    }
+    return {text + kCrLf, QString()};
+}
+
+namespace {
+
+// Why the backup may not take the path's place: only a missing name or a regular file is replaced.
+// QSaveFile would follow a link to its target; a folder or a fifo is not the backup to replace.
+std::optional<QString> notAFile(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (info.isSymLink())
+        return QCoreApplication::translate("BackupExport",
+                                           "It is a symbolic link, and a backup is never written through a link.");
+    if (info.exists() && !info.isFile())
+        return QCoreApplication::translate("BackupExport", "It is not a file, and a backup replaces only a file.");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath)
+{
+    const auto failed = [&filePath](const QString& why) {
+        return QCoreApplication::translate("BackupExport", "%1: %2").arg(QDir::toNativeSeparators(filePath), why);
+    };
+    if (const std::optional<QString> why = notAFile(filePath))
+        return failed(*why);
+    const Export exported = text(store);
+    if (!exported.error.isEmpty())
+        return failed(exported.error);
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    // open() decides where the file goes and follows a link it finds there: a link put in place
+    // since the first look would send the backup to its target. The final rename replaces whatever
+    // then holds the name, a link included, and never writes through it.
+    if (const std::optional<QString> why = notAFile(filePath))
+        return failed(*why);
+    // The backup holds everything stored, the access code's hash among it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = utf16.encode(exported.text);
+    // A write cut short at the file-size limit reports no error; the next one says why.
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return failed(file.errorString());
+        written += count;
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return std::nullopt;
+}
+
+} // namespace BackupExport

@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/SettingsStore.h"
+
+#include "store/StoreBackend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include "store/SqliteBackend.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SettingsStore", text);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& path, const BackendWrapper& wrap) : m_path(path)
+{
+    auto backend = std::make_unique<SqliteBackend>(path);
+    const SqliteBackend::Opening opening = backend->open();
+    m_damage = opening.problem;
+    m_damagedCopyPath = opening.damagedCopyPath;
+    m_keptValues = opening.keptValues;
+    m_lostSections = opening.lostSections;
+    m_someUnread = opening.unreadRows;
+    switch (opening.state) {
+    case SqliteBackend::Opening::State::Ok:
+        break;
+    case SqliteBackend::Opening::State::Damaged:
+        m_openState = OpenState::Damaged;
+        break;
+    case SqliteBackend::Opening::State::CannotCheck:
+        m_openState = OpenState::CannotCheck;
+        // The file stays as it is: nothing may be written over it.
+        return;
+    }
+    m_database = backend.get();
+    m_backend = wrap ? wrap(std::move(backend)) : std::move(backend);
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
+                           QLatin1String(kApplication);
+    return folder + QLatin1Char('/') + QLatin1String(kApplication) + QLatin1String(".db");
+}
+
+QString SettingsStore::earlierSettingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QLatin1String(kApplication) + QLatin1String(".ini");
+}
+
+namespace {
+
+// The settings file's text: UTF-8, or else the locale's 8-bit encoding it was written in.
+QString iniText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    const QByteArray codeset(::nl_langinfo(CODESET));
+    QStringDecoder local(codeset.constData());
+    if (local.isValid() && codeset != "UTF-8" && codeset != "ANSI_X3.4-1968")
+        return local.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// Whether a line leaves a quote open: the reader would take the lines after it into its value.
+bool quoteLeftOpen(QStringView text)
+{
+    for (QStringView line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('[')) || equals < 0)
+            continue;
+        bool open = false;
+        for (qsizetype i = equals + 1; i < line.size(); ++i) {
+            if (line[i] == QLatin1Char('\\'))
+                ++i;
+            else if (line[i] == QLatin1Char('"'))
+                open = !open;
+        }
+        if (open)
+            return true;
+    }
+    return false;
+}
+
+// Overwrites a file's bytes before it goes, so that what it held is not left on the disk's pages.
+void eraseFile(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) {
+        const QByteArray zeros(static_cast<qsizetype>(file.size()), '\0');
+        file.write(zeros);
+        file.flush();
+        ::fsync(file.handle());
+        file.close();
+    }
+    QFile::remove(path);
+}
+
+} // namespace
+
+SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPath)
+{
+    if (!m_database || !QFileInfo::exists(iniPath))
+        return Import::Nothing;
+    // An import whose writes failed leaves an empty database behind: the next start tries again.
+    QList<StoredValue> stored;
+    if (m_database->exists() && (!m_database->readAll(stored) || !stored.isEmpty()))
+        return Import::Nothing;
+    const auto refuse = [this](const QString& why) {
+        fail(why);
+        return Import::Failed;
+    };
+    if (!QFileInfo(iniPath).isFile())
+        return refuse(tr("It is not a file."));
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(tr("It could not be read: %1").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(tr("It could not be read: %1").arg(file.errorString()));
+    file.close();
+
+    // Read as the program that wrote it read it, from a private copy in UTF-8.
+    const QString text = iniText(bytes);
+    if (quoteLeftOpen(text))
+        return refuse(tr("It is damaged: a quoted value is not closed."));
+    QTemporaryFile utf8Copy;
+    if (!utf8Copy.open() || utf8Copy.write(text.toUtf8()) < 0 || !utf8Copy.flush())
+        return refuse(tr("It could not be read: %1").arg(utf8Copy.errorString()));
+    QList<StoredValue> values;
+    {
+        QSettings ini(utf8Copy.fileName(), QSettings::IniFormat);
+        const QStringList keys = ini.allKeys();
+        if (ini.status() != QSettings::NoError)
+            return refuse(tr("It is damaged: some of its lines are not settings."));
+        for (const QString& path : keys) {
+            const qsizetype slash = path.indexOf(QLatin1Char('/'));
+            const QVariant value = ini.value(path);
+            const QString text = value.typeId() == QMetaType::QStringList
+                                     ? value.toStringList().join(QStringLiteral(", "))
+                                     : value.toString();
+            if (slash < 0)
+                values.append({QStringLiteral("General"), path, text});
+            else
+                values.append({path.left(slash), path.mid(slash + 1), text});
+        }
+    }
+    Transaction transaction(*this);
+    for (const StoredValue& value : values)
+        saveSetting(value.section, value.key, value.value);
+    if (!transaction.commit())
+        return Import::Failed;
+
+    // Imported once: the next start finds the database. The copy kept for the user holds everything
+    // but the access code, whose older form gives the code away.
+    const QString kept = iniPath + QStringLiteral(".imported");
+    QFile::remove(kept);
+    {
+        QSettings copy(kept, QSettings::IniFormat);
+        const Setting& code = Layout::authorizedUserId();
+        for (const StoredValue& value : values)
+            if (value.section.compare(code.section, Qt::CaseInsensitive) != 0 ||
+                value.key.compare(code.key, Qt::CaseInsensitive) != 0)
+                copy.setValue(value.section + QLatin1Char('/') + value.key, value.value);
+        copy.sync();
+    }
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    eraseFile(iniPath);
+    return Import::Imported;
+}
+
+void SettingsStore::fail(const QString& error) const
+{
+    m_lastError = error;
+}
+
+bool SettingsStore::readDone(bool succeeded) const
+{
+    m_readFailed = !succeeded;
+    if (!succeeded)
+        fail(m_backend->error());
+    return succeeded;
+}
+
+QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    std::optional<QString> value;
+    if (m_backend && !readDone(m_backend->value(section, key, value)))
+        return defaultValue;
+    return value.value_or(defaultValue);
+}
+
+std::optional<QString> SettingsStore::stored(const Setting& setting) const
+{
+    std::optional<QString> value;
+    if (m_backend && !readDone(m_backend->value(setting.section, setting.key, value)))
+        return std::nullopt;
+    return value;
+}
+
+StoreValues SettingsStore::readSections(const QStringList& sections) const
+{
+    StoreValues values;
+    if (m_backend && !readDone(m_backend->readSections(sections, values)))
+        return {};
+    return values;
+}
+
+QList<StoredValue> SettingsStore::readAll() const
+{
+    QList<StoredValue> values;
+    if (m_backend && !readDone(m_backend->readAll(values)))
+        return {};
+    return values;
+}
+
+bool SettingsStore::write(const std::function<bool(StoreBackend&)>& change)
+{
+    if (!m_backend) {
+        fail(m_openState == OpenState::CannotCheck
+                 ? tr("Orvanta's data file could not be read, so Orvanta does not change it:\n%1")
+                       .arg(QDir::toNativeSeparators(m_path))
+                 : tr("Orvanta's data file is closed."));
+        m_transactionFailed = true;
+        return false;
+    }
+    if (m_transactionDepth > 0) {
+        // One failed change fails the whole transaction; what follows is not tried.
+        if (m_transactionFailed)
+            return false;
+        if (!change(*m_backend)) {
+            m_transactionFailed = true;
+            fail(m_backend->error());
+            return false;
+        }
+        return true;
+    }
+    Transaction transaction(*this);
+    if (!m_transactionFailed && !change(*m_backend)) {
+        m_transactionFailed = true;
+        fail(m_backend->error());
+    }
+    return transaction.commit();
+}
+
+bool SettingsStore::saveSetting(const QString& section, const QString& key, const QString& value)
+{
+    return write([&](StoreBackend& backend) { return backend.save(section, key, value); });
+}
+
+bool SettingsStore::deleteSetting(const QString& section)
+{
+    return write([&](StoreBackend& backend) { return backend.removeSection(section); });
+}
+
+bool SettingsStore::deleteAll()
+{
+    const bool deleted = write([](StoreBackend& backend) { return backend.removeAll(); });
+    if (deleted)
+        eraseOverwritten();
+    return deleted;
+}
+
+bool SettingsStore::copyAside(const QString& copyPath)
+{
+    if (!m_database || !m_database->exists()) {
+        fail(tr("Orvanta's data file is closed."));
+        return false;
+    }
+    if (!m_database->copyTo(copyPath)) {
+        fail(m_database->error());
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::markSettingsSaved()
+{
+    return save(Layout::signature(), Layout::kSignatureValue);
+}
+
+void SettingsStore::eraseOverwritten()
+{
+    if (m_backend && m_transactionDepth == 0)
+        m_backend->eraseOverwritten();
+}
+
+void SettingsStore::close()
+{
+    m_database = nullptr;
+    m_backend.reset();
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : m_store(store)
+{
+    if (m_store.m_transactionDepth++ > 0)
+        return;
+    m_store.m_transactionFailed = false;
+    if (m_store.m_backend && !m_store.m_backend->begin()) {
+        m_store.m_transactionFailed = true;
+        m_store.fail(m_store.m_backend->error());
+    }
+}
+
+SettingsStore::Transaction::~Transaction()
+{
+    if (!m_done) {
+        m_store.m_transactionFailed = true;
+        commit();
+    }
+}
+
+bool SettingsStore::Transaction::commit()
+{
+    if (m_done)
+        return !m_store.m_transactionFailed;
+    m_done = true;
+    if (--m_store.m_transactionDepth > 0)
+        return !m_store.m_transactionFailed;
+    StoreBackend* backend = m_store.m_backend.get();
+    if (!backend) {
+        m_store.m_transactionFailed = true;
+        return false;
+    }
+    if (m_store.m_transactionFailed) {
+        backend->rollback();
+        return false;
+    }
+    if (!backend->commit()) {
+        m_store.m_transactionFailed = true;
+        m_store.fail(backend->error());
+        backend->rollback();
+        return false;
+    }
+    return true;
+}
