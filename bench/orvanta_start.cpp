@@ -6,6 +6,8 @@
 //                           and those of the code's check alone
 //   orvanta_start memory    then works the main window a little: prints the peak resident memory
 //                           in kB since the main window was shown
+//   orvanta_start census    then prints what the main window is made of, for the fair floor: its
+//                           width and height, its labels, buttons, menus and menu items
 #include "BenchSupport.h"
 
 #include "app/Startup.h"
@@ -19,10 +21,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,12 +93,29 @@ int main(int argc, char* argv[])
         std::_Exit(0);
     }
 
+    MainWindow* window = startup.mainWindow();
+    if (mode == "census") {
+        window->setOuterHeightTwips(MainWindow::kFullHeight);
+        int items = 0;
+        const QList<QAction*> menus = window->menuBar()->actions();
+        for (const QAction* menu : menus) {
+            const QList<QAction*> actions = menu->menu()->actions();
+            items += static_cast<int>(std::count_if(actions.begin(), actions.end(),
+                                                    [](const QAction* item) { return !item->isSeparator(); }));
+        }
+        std::printf("%d %d %lld %lld %lld %d\n", window->width(), window->height(),
+                    static_cast<long long>(window->findChildren<QLabel*>().size()),
+                    static_cast<long long>(window->findChildren<QPushButton*>().size()),
+                    static_cast<long long>(menus.size()), items);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
     // The peak from here on: the code's check, done, is left out.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
     clear.close();
-    MainWindow* window = startup.mainWindow();
     window->setOuterHeightTwips(MainWindow::kFullHeight);
     auto* selector = window->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
     for (int i = 1; i <= 16; ++i) {
