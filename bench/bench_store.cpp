@@ -42,7 +42,7 @@ void measure(const char* name, int extraKeys)
     const double gate = Bench::medianMs(kRuns, [&] {
         SettingsStore store(path);
         const Services services{store, selection, dialogs, launcher, ender};
-        AccessGate access(services, [] { return nullptr; });
+        AccessGate access(services, [](std::unique_ptr<QWidget>) { return nullptr; });
         access.load();
         access.show();
         if (!QTest::qWaitForWindowExposed(&access))

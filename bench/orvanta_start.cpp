@@ -2,15 +2,16 @@
 // The program's own start-up, as far as asked, for bench/run to time and weigh from outside:
 //   orvanta_start prepare   fills the user's store (XDG_DATA_HOME) with a full store and the code
 //   orvanta_start gate      starts as the program does and ends once the access gate is shown
-//   orvanta_start login     then types the code: prints the milliseconds to the main window shown,
-//                           and those of the code's check alone
+//   orvanta_start login     then types the code: prints the milliseconds to the main window shown
+//   orvanta_start check     then checks the code alone, as the click does: prints its milliseconds
 //   orvanta_start memory    then works the main window a little: prints the peak resident memory
 //                           in kB since the main window was shown
+//   orvanta_start census    then prints what the main window is made of, for the fair floor: its
+//                           width and height, its labels, buttons, menus and menu items
 #include "BenchSupport.h"
 
 #include "app/Startup.h"
 #include "store/AccessCode.h"
-#include "store/Layout.h"
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
@@ -19,10 +20,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,6 +75,17 @@ int main(int argc, char* argv[])
         return 1;
     if (mode == "gate")
         std::_Exit(0);
+    if (mode == "check") {
+        // The first check of the process, as the login's is: the memory the hash takes is fresh
+        // then, and a second check runs several milliseconds faster.
+        SettingsStore store(SettingsStore::defaultFilePath());
+        QElapsedTimer timer;
+        timer.start();
+        const bool right = AccessCode::check(store, Bench::kCode).right;
+        std::printf("%.3f\n", timer.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+        std::_Exit(right ? 0 : 1);
+    }
 
     startup.gate()->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(Bench::kCode);
     QElapsedTimer timer;
@@ -80,10 +95,25 @@ int main(int argc, char* argv[])
         return 1;
     const double login = timer.nsecsElapsed() / 1e6;
     if (mode == "login") {
-        const QString stored = SettingsStore(SettingsStore::defaultFilePath()).read(Layout::authorizedUserId());
-        timer.restart();
-        AccessCode::verifyHash(stored, Bench::kCode);
-        std::printf("%.3f %.3f\n", login, timer.nsecsElapsed() / 1e6);
+        std::printf("%.3f\n", login);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    MainWindow* window = startup.mainWindow();
+    if (mode == "census") {
+        window->setOuterHeightTwips(MainWindow::kFullHeight);
+        int items = 0;
+        const QList<QAction*> menus = window->menuBar()->actions();
+        for (const QAction* menu : menus) {
+            const QList<QAction*> actions = menu->menu()->actions();
+            items += static_cast<int>(std::count_if(actions.begin(), actions.end(),
+                                                    [](const QAction* item) { return !item->isSeparator(); }));
+        }
+        std::printf("%d %d %lld %lld %lld %d\n", window->width(), window->height(),
+                    static_cast<long long>(window->findChildren<QLabel*>().size()),
+                    static_cast<long long>(window->findChildren<QPushButton*>().size()),
+                    static_cast<long long>(menus.size()), items);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -93,7 +123,6 @@ int main(int argc, char* argv[])
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
     clear.close();
-    MainWindow* window = startup.mainWindow();
     window->setOuterHeightTwips(MainWindow::kFullHeight);
     auto* selector = window->findChild<QComboBox*>(QStringLiteral("cmbCabinets"));
     for (int i = 1; i <= 16; ++i) {

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -57,18 +58,28 @@ QPushButton* resetButton(const QWidget& gate)
     return gate.findChild<QPushButton*>(QStringLiteral("cmdAccess"));
 }
 
-// The start-up gate with the main window it opens, owned as main() owns it.
+// The start-up gate with the main window it opens, owned as main() owns it: built while a code is
+// checked, loaded once the code is right.
 struct StartUp {
     explicit StartUp(TestRig& rig)
-        : gate(rig.services(), [this, &rig]() -> QWidget* {
-              gateOpenWhileLoading = gate.isVisible();
-              mainWindow = std::make_unique<MainWindow>(rig.services());
-              mainWindow->load();
-              return mainWindow.get();
-          })
+        : gate(
+              rig.services(),
+              [this](std::unique_ptr<QWidget> built) -> QWidget* {
+                  gateOpenWhileLoading = gate.isVisible();
+                  mainWindow.reset(static_cast<MainWindow*>(built.release()));
+                  mainWindow->load();
+                  return mainWindow.get();
+              },
+              [this, &rig] {
+                  auto window = std::make_unique<MainWindow>(rig.services());
+                  built.append(window.get());
+                  return window;
+              })
     {
     }
     std::unique_ptr<MainWindow> mainWindow;
+    // Every main window built, while it lives.
+    QList<QPointer<MainWindow>> built;
     bool gateOpenWhileLoading = false;
     AccessGate gate;
 };
@@ -558,7 +569,10 @@ void TestAccess::wrongCodesKeepTheGateOpen()
         QCOMPARE(gate.focusWidget(), codeBox(gate));
         QCOMPARE(codeBox(gate)->selectionStart(), 0);
         QCOMPARE(codeBox(gate)->selectionLength(), attempt.size());
+        // The main window built while the code was checked is gone.
+        QVERIFY(!start.built.isEmpty() && start.built.constLast().isNull());
     }
+    QCOMPARE(start.built.size(), attempts.size());
     QVERIFY(!start.mainWindow);
     QCOMPARE(rig.contents(), before);
 }
@@ -590,6 +604,8 @@ void TestAccess::rightCodeOpensTheMainWindow()
     QTest::keyClick(codeBox(start.gate), Qt::Key_Return); // the default button
     QCOMPARE(rig.dialogs.boxes, QList<Box>());
     QVERIFY(start.mainWindow);
+    // The one built while the code was checked.
+    QCOMPARE(start.built, QList<QPointer<MainWindow>>{start.mainWindow.get()});
     QVERIFY(start.gateOpenWhileLoading);
     QVERIFY(!start.gate.isVisible());
     QVERIFY(start.mainWindow->isVisible());

@@ -401,7 +401,7 @@ void TestGuarded::resetAtTheLogin()
     rig.put(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name"), QStringLiteral("Work"));
     const QString before = rig.contents();
     bool mainWindowLoaded = false;
-    AccessGate gate(rig.services(), [&mainWindowLoaded]() -> QWidget* {
+    AccessGate gate(rig.services(), [&mainWindowLoaded](std::unique_ptr<QWidget>) -> QWidget* {
         mainWindowLoaded = true;
         return nullptr;
     });

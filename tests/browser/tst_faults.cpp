@@ -123,7 +123,7 @@ Operation operation(const QString& name)
                     });
                 },
                 [](Desk& desk) {
-                    AccessGate gate(desk.rig.services(), [] { return nullptr; });
+                    AccessGate gate(desk.rig.services(), [](std::unique_ptr<QWidget>) { return nullptr; });
                     gate.load();
                 },
                 Box{"The new Access-Code has been successfully registered. Please launch Orvanta again and start "

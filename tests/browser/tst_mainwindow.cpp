@@ -488,8 +488,8 @@ void TestMainWindow::exitPreferencesSetTheCheckMarks_data()
                                 << "1" << false << true;
     QTest::newRow("any number but 0 is on") << "-1"
                                             << "2" << true << true;
-    QTest::newRow("not numbers read as defaults") << "yes"
-                                                  << "yes" << true << false;
+    QTest::newRow("not numbers leave both clear") << "yes"
+                                                  << "yes" << false << false;
 }
 
 void TestMainWindow::exitPreferencesSetTheCheckMarks()

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void desktopEntryAndMetainfoValidate();
     void commandLinePrintsAndTouchesNothing_data();
     void commandLinePrintsAndTouchesNothing();
+    void installedProgramStartsToTheGate_data();
     void installedProgramStartsToTheGate();
 
 private:
@@ -127,45 +128,74 @@ void TestInstall::desktopEntryAndMetainfoValidate()
 void TestInstall::commandLinePrintsAndTouchesNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display"); // false: no window system at all
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("printed"); // what stdout holds, or begins with
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Orvanta 1.0\n";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
-    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: ";
-    QTest::newRow("an unknown option") << QStringList{"--frobnicate"} << 1 << "";
-    QTest::newRow("an argument") << QStringList{"file.txt"} << 1 << "";
+    QTest::addColumn<QString>("printed"); // what stdout holds, or begins with; of a refusal, stderr
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "Orvanta 1.0\n";
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "Usage: ";
+    QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "Usage: ";
+    QTest::newRow("a platform, then --version")
+        << QStringList{"-platform", "offscreen", "--version"} << false << 0 << "Orvanta 1.0\n";
+    QTest::newRow("a style, then --help") << QStringList{"--style", "Fusion", "--help"} << false << 0 << "Usage: ";
+    QTest::newRow("an unknown option") << QStringList{"--frobnicate"} << true << 1
+                                       << "Orvanta: Unknown option 'frobnicate'.\n";
+    QTest::newRow("a style, then an unknown option")
+        << QStringList{"-style", "Fusion", "--frobnicate"} << true << 1 << "Orvanta: Unknown option 'frobnicate'.\n";
+    QTest::newRow("an argument") << QStringList{"file.txt"} << true << 1 << "orvanta: unexpected argument: file.txt\n";
+    QTest::newRow("--version as an argument")
+        << QStringList{"--", "--version"} << true << 1 << "orvanta: unexpected argument: --version\n";
 }
 
 void TestInstall::commandLinePrintsAndTouchesNothing()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
     QFETCH(int, exitCode);
     QFETCH(QString, printed);
     QProcessEnvironment env = userEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY"); // no window system at all
+    // The offscreen platform stands for a display.
+    if (!display)
+        env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     const Run result = run(m_prefix.filePath("bin/orvanta"), arguments, env);
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode == 0)
         QVERIFY2(result.out.startsWith(printed), qPrintable(result.out + result.err));
     else
-        QVERIFY(!result.err.isEmpty());
+        QCOMPARE(result.err, printed);
     if (printed.startsWith("Usage"))
         QVERIFY(result.out.contains("--version"));
     QCOMPARE(filesBelow(m_home.path()), QStringList());
 }
 
+void TestInstall::installedProgramStartsToTheGate_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");
+    QTest::newRow("as a desktop starts it") << QStringList{} << true;
+    // Qt's own options reach the application: the platform named here is the only display.
+    QTest::newRow("with Qt's own options") << QStringList{"-platform", "offscreen", "--style", "Fusion"} << false;
+}
+
 void TestInstall::installedProgramStartsToTheGate()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
     const QString store = m_home.filePath("data/Orvanta1_0/Orvanta1_0.db");
-    {
+    if (!QFileInfo::exists(store)) {
         SettingsStore setUp(store);
         QVERIFY(AccessCode::storeHash(setUp, QStringLiteral("Secret12")));
     }
+    QProcessEnvironment env = userEnvironment();
+    if (!display) {
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
     QProcess orvanta;
-    orvanta.setProcessEnvironment(userEnvironment());
-    orvanta.start(m_prefix.filePath("bin/orvanta"), {});
+    orvanta.setProcessEnvironment(env);
+    orvanta.start(m_prefix.filePath("bin/orvanta"), arguments);
     QVERIFY(orvanta.waitForStarted());
     // It finds itself the only copy, opens the store and waits at the gate for the code.
     QTRY_VERIFY_WITH_TIMEOUT(openIn(orvanta.processId(), store), 10000);

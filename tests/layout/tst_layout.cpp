@@ -112,7 +112,7 @@ void TestLayout::accessGate()
     TestRig rig;
     if (!newCode)
         rig.put("Startup", "AuthorizedUserID", "$argon2id$stored");
-    AccessGate gate(rig.services(), [] { return nullptr; });
+    AccessGate gate(rig.services(), [](std::unique_ptr<QWidget>) { return nullptr; });
     QStringList found;
     if (newCode) {
         rig.dialogs.answer(Dialogs::Answer::Yes).onWindow([&found](QDialog& dialog) {

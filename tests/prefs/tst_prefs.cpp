@@ -251,7 +251,12 @@ void TestPrefs::preferencesAsEachReaderTakesThem_data()
     QTest::newRow("2 is grayed") << "2" << true << true << int(Qt::PartiallyChecked) << int(Qt::PartiallyChecked);
     QTest::newRow("-1 checks the menu, leaves the box clear")
         << "-1" << true << true << int(Qt::Unchecked) << int(Qt::Unchecked);
-    QTest::newRow("no number reads as the default") << "yes" << true << false << int(Qt::Checked) << int(Qt::Unchecked);
+    QTest::newRow("beyond a whole number's range checks the menu, leaves the box clear")
+        << "99999999999" << true << true << int(Qt::Unchecked) << int(Qt::Unchecked);
+    QTest::newRow("no number leaves both clear") << "abc" << false << false << int(Qt::Unchecked) << int(Qt::Unchecked);
+    QTest::newRow("an empty text is no number") << "" << false << false << int(Qt::Unchecked) << int(Qt::Unchecked);
+    QTest::newRow("a number with letters is none")
+        << "1abc" << false << false << int(Qt::Unchecked) << int(Qt::Unchecked);
 }
 
 void TestPrefs::preferencesAsEachReaderTakesThem()
@@ -638,6 +643,7 @@ void TestPrefs::backupIsOfferedOnExitWhenAskedFor_data()
     QTest::newRow("on") << "1" << true;
     QTest::newRow("missing reads as on") << "<missing>" << true;
     QTest::newRow("off") << "0" << false;
+    QTest::newRow("no number reads as off, as the menu shows it") << "abc" << false;
 }
 
 void TestPrefs::backupIsOfferedOnExitWhenAskedFor()

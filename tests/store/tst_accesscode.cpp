@@ -4,6 +4,7 @@
 #include "store/AccessCode.h"
 
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void isPlainAscii();
     void storedIsTheHashNeverTheCode();
     void registeringStoresTheHashAndTheCabinets();
+    void checkRunsTheWorkGivenBesideIt_data();
+    void checkRunsTheWorkGivenBesideIt();
 };
 
 void TestAccessCode::scramblingRoundTrips_data()
@@ -132,6 +135,38 @@ void TestAccessCode::registeringStoresTheHashAndTheCabinets()
     rig.reopen();
     QVERIFY(!AccessCode::isSetUp(*rig.store));
     QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QString());
+}
+
+void TestAccessCode::checkRunsTheWorkGivenBesideIt_data()
+{
+    QTest::addColumn<bool>("scrambled"); // the older form stored
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("hash, right") << false << kCode << true;
+    QTest::newRow("hash, wrong") << false << QStringLiteral("Secret13") << false;
+    QTest::newRow("older form, right") << true << kCode << true;
+    QTest::newRow("older form, wrong") << true << QStringLiteral("Secret13") << false;
+}
+
+void TestAccessCode::checkRunsTheWorkGivenBesideIt()
+{
+    QFETCH(bool, scrambled);
+    QFETCH(QString, typed);
+    QFETCH(bool, right);
+    StoreRig rig;
+    if (scrambled)
+        rig.put("Startup", "AuthorizedUserID", AccessCode::scramble(kCode));
+    else
+        QVERIFY(AccessCode::storeHash(*rig.store, kCode));
+    QList<QThread*> ranOn;
+    const AccessCode::Verdict verdict =
+        AccessCode::check(*rig.store, typed, [&ranOn] { ranOn.append(QThread::currentThread()); });
+    QCOMPARE(verdict.right, right);
+    // Once, on the caller's thread.
+    QCOMPARE(ranOn, QList<QThread*>{QThread::currentThread()});
+    // The older form of a right code became its hash all the same.
+    const QString stored = rig.onDisk("Startup", "AuthorizedUserID");
+    QCOMPARE(stored.startsWith(QLatin1String("$argon2id$")), !scrambled || right);
 }
 
 QTEST_GUILESS_MAIN(TestAccessCode)

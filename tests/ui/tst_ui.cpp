@@ -7,6 +7,7 @@
 #include "ui/XdgLauncher.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void messageBoxShowsWhatItIsGiven();
     void yesIsTheDefaultButton();
     void inputBoxGivesTextOrEmptyOnCancel();
+    void inputBoxShowsItsPromptAsWritten_data();
+    void inputBoxShowsItsPromptAsWritten();
     void scriptedDialogsRecordAndAnswerInOrder();
     void launcherPassesThePathAsOneArgument();
     void launcherReportsFailures_data();
@@ -163,6 +166,32 @@ void TestUi::inputBoxGivesTextOrEmptyOnCancel()
         box->reject();
     });
     QCOMPARE(dialogs.input("Prompt", "Title", "Default"), QString());
+}
+
+void TestUi::inputBoxShowsItsPromptAsWritten_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("deleting all information") << QStringLiteral(
+        "DELETING ALL CABINETS, SHELVES & FOLDER LOCATIONS!\r\n\r\nPlease enter 123 in the cell below "
+        "to confirm this deletion:");
+    QTest::newRow("first and last") << QStringLiteral("&Rename to R&");
+    QTest::newRow("doubled") << QStringLiteral("Tom && Jerry");
+    QTest::newRow("none") << QStringLiteral("Enter new shelf name (up to 32 characters long):");
+}
+
+void TestUi::inputBoxShowsItsPromptAsWritten()
+{
+    QFETCH(QString, prompt);
+    QtDialogs dialogs;
+    std::optional<QString> shown;
+    whenShown<QInputDialog>([&](QInputDialog* box) {
+        // What the label draws, as the accessibility tree reads it: an access-key marker is not drawn.
+        if (auto* label = box->findChild<QLabel*>())
+            shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        box->reject();
+    });
+    dialogs.input(prompt, QStringLiteral("Title"));
+    QCOMPARE(shown.value_or(QStringLiteral("(no label)")), prompt);
 }
 
 void TestUi::scriptedDialogsRecordAndAnswerInOrder()

@@ -8,6 +8,9 @@
 
 #include <sodium.h>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 
 // Characters become codes through Latin-1 in both directions; a character it cannot hold codes
@@ -159,9 +162,25 @@ bool remove(SettingsStore& store)
     return true;
 }
 
-Verdict check(SettingsStore& store, const QString& typed)
+Verdict check(SettingsStore& store, const QString& typed, const std::function<void()>& meanwhile)
 {
     const QString stored = store.read(Layout::authorizedUserId());
+    if (isHash(stored) && meanwhile) {
+        bool right = false;
+        {
+            std::jthread checking;
+            try {
+                checking = std::jthread([&right, &stored, &typed] { right = verifyHash(stored, typed); });
+            } catch (const std::system_error&) {
+                // No thread to be had: one after the other.
+                right = verifyHash(stored, typed);
+            }
+            meanwhile();
+        } // the check has ended
+        return Verdict{right, false};
+    }
+    if (meanwhile)
+        meanwhile();
     if (isHash(stored))
         return Verdict{verifyHash(stored, typed), false};
 

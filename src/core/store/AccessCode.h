@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class SettingsStore;
@@ -46,8 +47,10 @@ struct Verdict {
     bool cannotDecrypt = false; // the older form could not be decoded with the typed code
 };
 // Whether the typed code is the stored one. A code stored in the older form is checked as it always
-// was and, when the code is right, replaced by its hash.
-Verdict check(SettingsStore& store, const QString& typed);
+// was and, when the code is right, replaced by its hash. The hash's check keeps a core busy for tens
+// of milliseconds: it runs on a thread of its own while work given as meanwhile runs on this one.
+// That work must not touch the store.
+Verdict check(SettingsStore& store, const QString& typed, const std::function<void()>& meanwhile = {});
 
 // Overwrites the characters of a text this code owns before letting it go.
 void wipe(QString& text);

@@ -3,24 +3,45 @@
 
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
+#include "store/StoreValues.h"
+
+#include <limits>
 
 ExitPreferences ExitPreferences::read(const SettingsStore& store)
 {
     return from(store.readSections({Layout::startupSection()}));
 }
 
+namespace {
+
+// The default when missing; nothing when the stored text is no plain decimal number. A number of
+// any size counts, for a menu's check mark reads every number but 0 as on.
+std::optional<double> preference(const StoreValues& values, const Setting& setting)
+{
+    const std::optional<QString> stored = values.value(setting.section, setting.key);
+    if (!stored)
+        return setting.number(std::nullopt);
+    Setting anyNumber = setting;
+    anyNumber.minimum = std::numeric_limits<double>::lowest();
+    anyNumber.maximum = std::numeric_limits<double>::max();
+    anyNumber.defaultText.clear();
+    return anyNumber.number(stored);
+}
+
+} // namespace
+
 ExitPreferences ExitPreferences::from(const StoreValues& values)
 {
     ExitPreferences preferences;
-    preferences.confirmBackup = values.number(Layout::promptBackupOnExit()).value_or(1);
-    preferences.saveWindowPosition = values.number(Layout::saveWinPosOnExit()).value_or(0);
+    preferences.confirmBackup = preference(values, Layout::promptBackupOnExit());
+    preferences.saveWindowPosition = preference(values, Layout::saveWinPosOnExit());
     return preferences;
 }
 
-int ExitPreferences::boxState(double value)
+int ExitPreferences::boxState(std::optional<double> value)
 {
     if (value == 1 || value == 2)
-        return static_cast<int>(value);
+        return static_cast<int>(*value);
     return 0;
 }
 

@@ -9,18 +9,18 @@ class SettingsStore;
 class StoreValues;
 
 // The two preferences about leaving the program, as stored: "PromptBackupOnExit" (missing: 1) and
-// "SaveWinPosOnExit" (missing: 0). A stored text that is no number reads as the default.
+// "SaveWinPosOnExit" (missing: 0). A stored text that is no number has no value: it turns nothing on.
 struct ExitPreferences {
-    double confirmBackup = 1;
-    double saveWindowPosition = 0;
+    std::optional<double> confirmBackup = 1;
+    std::optional<double> saveWindowPosition = 0;
 
     static ExitPreferences read(const SettingsStore& store);
     static ExitPreferences from(const StoreValues& values);
 
     // As a menu's check mark reads them: any number but 0 is on.
-    static bool isOn(double value) { return value != 0; }
-    // As a check box takes them: 0 clear, 1 checked, 2 grayed; any other number leaves it clear.
-    static int boxState(double value);
+    static bool isOn(std::optional<double> value) { return value && *value != 0; }
+    // As a check box takes them: 0 clear, 1 checked, 2 grayed; any other number, or none, leaves it clear.
+    static int boxState(std::optional<double> value);
 
     // Stores the main window's left and top edge in twips ("WinPosX", "WinPosY"), each as the
     // decimal text of a single-precision number, halves kept.

@@ -64,16 +64,20 @@ QLineEdit* makeCodeBox(QWidget* parent, QStyle* style, const char* name, double 
 
 } // namespace
 
-AccessGate::AccessGate(const Services& services, MainWindowLoader loadMainWindow)
-    : AccessGate(services, Mode::StartUp, std::move(loadMainWindow), nullptr)
+AccessGate::AccessGate(const Services& services, MainWindowLoader loadMainWindow, MainWindowBuilder buildMainWindow)
+    : AccessGate(services, Mode::StartUp, std::move(loadMainWindow), std::move(buildMainWindow), nullptr)
 {
 }
 
-AccessGate::AccessGate(const Services& services, QWidget* parent) : AccessGate(services, Mode::Recheck, {}, parent) {}
+AccessGate::AccessGate(const Services& services, QWidget* parent) : AccessGate(services, Mode::Recheck, {}, {}, parent)
+{
+}
 
-AccessGate::AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, QWidget* parent)
+AccessGate::AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow,
+                       MainWindowBuilder buildMainWindow, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_mode(mode), m_loadMainWindow(std::move(loadMainWindow))
+      m_services(services), m_mode(mode), m_loadMainWindow(std::move(loadMainWindow)),
+      m_buildMainWindow(std::move(buildMainWindow))
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral(" Orvanta 1.0: User Verification"));
@@ -227,8 +231,16 @@ void AccessGate::okClicked()
 void AccessGate::verify()
 {
     QString typed = m_txtAccessCode->text();
-    const AccessCode::Verdict verdict = AccessCode::check(m_services.store, typed);
+    // The main window is built while the code is checked, so that the right code opens it sooner;
+    // it is loaded only once the code is known to be right, and a wrong code throws it away.
+    std::unique_ptr<QWidget> built;
+    std::function<void()> build;
+    if (m_mode == Mode::StartUp && m_buildMainWindow)
+        build = [this, &built] { built = m_buildMainWindow(); };
+    const AccessCode::Verdict verdict = AccessCode::check(m_services.store, typed, build);
     AccessCode::wipe(typed);
+    if (!verdict.right)
+        built.reset();
     if (verdict.cannotDecrypt)
         m_services.dialogs.message(kInvalidCode, QStringLiteral("Cannot Decrypt."), Dialogs::Buttons::Ok,
                                    Dialogs::Icon::Critical);
@@ -244,7 +256,7 @@ void AccessGate::verify()
         return;
     }
     // The main window's load step runs while the gate is still open.
-    QWidget* mainWindow = m_loadMainWindow ? m_loadMainWindow() : nullptr;
+    QWidget* mainWindow = m_loadMainWindow ? m_loadMainWindow(std::move(built)) : nullptr;
     accept();
     if (mainWindow)
         mainWindow->show();

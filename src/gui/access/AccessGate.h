@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -21,8 +22,12 @@ class AccessGate : public QDialog {
 public:
     enum class Mode { StartUp, Recheck };
 
-    // Loads and returns the main window (not yet shown); the caller owns it.
-    using MainWindowLoader = std::function<QWidget*()>;
+    // Builds the main window without loading it. The gate builds it while a typed code is checked,
+    // and throws it away when the code proves wrong.
+    using MainWindowBuilder = std::function<std::unique_ptr<QWidget>()>;
+    // Loads the main window built (or, with no builder, one of its own making) and returns it, not
+    // yet shown; the caller owns it.
+    using MainWindowLoader = std::function<QWidget*(std::unique_ptr<QWidget> built)>;
 
     // Sizes in twips: the client area, and the outer frame's share of a window's outer size
     // (the borders, and the small title bar of a tool window).
@@ -37,7 +42,7 @@ public:
     static constexpr int kNewCodeHeight = 2250;
 
     // The start-up gate, shown by the only running copy.
-    AccessGate(const Services& services, MainWindowLoader loadMainWindow);
+    AccessGate(const Services& services, MainWindowLoader loadMainWindow, MainWindowBuilder buildMainWindow = {});
     // The re-check of a guarded action, over the given window.
     AccessGate(const Services& services, QWidget* parent);
     ~AccessGate() override;
@@ -64,7 +69,8 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, QWidget* parent);
+    AccessGate(const Services& services, Mode mode, MainWindowLoader loadMainWindow, MainWindowBuilder buildMainWindow,
+               QWidget* parent);
     void buildControls();
     void setOuterSize(int widthTwips, int heightTwips);
     void placeAtScreenCentre();
@@ -80,6 +86,7 @@ private:
     Services m_services;
     Mode m_mode;
     MainWindowLoader m_loadMainWindow;
+    MainWindowBuilder m_buildMainWindow;
     bool m_loginShown = false;
     bool m_accepted = false;
     int m_outerWidthTwips = kClientWidth + kFrameWidth;

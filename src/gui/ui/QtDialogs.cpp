@@ -55,7 +55,9 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     QInputDialog dialog(parentWindow());
     dialog.setObjectName(QStringLiteral("inputBox"));
     dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
+    // The label marks the access key of the text box with "&": the prompt's own "&" are doubled to
+    // show as written.
+    dialog.setLabelText(QString(prompt).replace(QLatin1Char('&'), QLatin1String("&&")));
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
     if (dialog.exec() != QDialog::Accepted)

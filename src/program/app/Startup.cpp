@@ -57,12 +57,18 @@ std::optional<int> Startup::showGate()
         !StoreAlerts::importEarlierSettings(*m_store, m_places.earlierSettingsPath, m_dialogs))
         return 1;
 
-    // The main window lives until the process ends.
-    m_gate = new AccessGate(*m_services, [this]() -> QWidget* {
-        m_mainWindow = std::make_unique<MainWindow>(*m_services);
-        m_mainWindow->load();
-        return m_mainWindow.get();
-    });
+    // The main window lives until the process ends. Building it reads nothing from the store.
+    m_gate = new AccessGate(
+        *m_services,
+        [this](std::unique_ptr<QWidget> built) -> QWidget* {
+            // The builder below made it.
+            m_mainWindow.reset(static_cast<MainWindow*>(built.release()));
+            if (!m_mainWindow)
+                m_mainWindow = std::make_unique<MainWindow>(*m_services);
+            m_mainWindow->load();
+            return m_mainWindow.get();
+        },
+        [this] { return std::make_unique<MainWindow>(*m_services); });
     if (!m_gate->load())
         return 0;
     m_gate->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,17 +11,35 @@
 
 namespace {
 
-// --help and --version print and end here, before any window, store or lock. Orvanta takes no
-// other arguments.
-void handleArguments(int argc, char* argv[])
+void describeOptions(QCommandLineParser& parser)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Orvanta keeps folder shortcuts in cabinets and shelves, behind an access code, and opens them in your file "
         "manager."));
     parser.addHelpOption();
     parser.addVersionOption();
+}
+
+// Whether the command line asks for the help or the version, read before the application exists:
+// Qt's own options are not known yet and are passed over.
+bool asksToPrint(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    describeOptions(parser);
+    parser.parse(arguments);
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+           parser.isSet(QStringLiteral("version"));
+}
+
+// --help and --version print and end here, before any window, store or lock. The application has
+// taken Qt's own options (-platform, -style, ...) away; Orvanta takes no other arguments.
+void handleArguments(const QApplication& app)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fputs(
@@ -42,10 +60,14 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
-    if (argc > 1)
-        handleArguments(argc, argv);
+    // Printing the help or the version shows no window, so it needs no display: the application is
+    // made on the offscreen platform then, unless the command line names a platform.
+    if (argc > 1 && asksToPrint(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    if (argc > 1)
+        handleArguments(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
     // The program ends only through its own sequences; the gate closes before the main window
     // is shown, which must not end it.
