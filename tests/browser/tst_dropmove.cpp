@@ -340,10 +340,10 @@ void TestDropMove::swapWithNeighbour()
     QCOMPARE(onDisk(to, "Path"), fromPath);
     // The store otherwise: the neighbour's title and path now in the first slot.
     const QString before = desk.before;
-    auto valueBefore = [&before](const QString& key, const QString& fallback) {
+    auto valueBefore = [&before](const QString& storeKey, const QString& fallback) {
         for (const QString& line : before.split('\n'))
-            if (line.startsWith(key + '='))
-                return line.mid(key.size() + 1);
+            if (line.startsWith(storeKey + '='))
+                return line.mid(storeKey.size() + 1);
         return fallback;
     };
     QCOMPARE(desk.rig.contents(),

@@ -114,17 +114,11 @@ struct Desk {
 // has reached the disk.
 struct Operation {
     using Step = std::function<void(Desk&)>;
-    Operation(Step prepare, Step start, std::optional<Box> success = {}, bool endsAfterCommit = false,
-              bool codeStored = true)
-        : prepare(std::move(prepare)), start(std::move(start)), success(std::move(success)),
-          endsAfterCommit(endsAfterCommit), codeStored(codeStored)
-    {
-    }
     Step prepare;
     Step start;
-    std::optional<Box> success;
-    bool endsAfterCommit;
-    bool codeStored; // false: the first start, before a code is registered
+    std::optional<Box> success = {};
+    bool endsAfterCommit = false;
+    bool codeStored = true; // false: the first start, before a code is registered
 };
 
 Operation operation(const QString& name)
