@@ -8,9 +8,9 @@
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
 #include "store/BackupExport.h"
+#include "store/FolderCheck.h"
 #include "store/Layout.h"
 #include "store/LocationFinder.h"
-#include "store/FolderCheck.h"
 #include "store/Selection.h"
 #include "store/SettingsStore.h"
 
