@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
 #include "AccessibleTree.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -715,5 +716,5 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify()
     QCOMPARE(rig.onDisk(kStartup, kUserId), stored);
 }
 
-QTEST_MAIN(TestAccess)
+ORVANTA_TEST_MAIN(TestAccess)
 #include "tst_access.moc"

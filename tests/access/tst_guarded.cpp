@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
 #include "ConfirmationReplies.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -476,5 +477,5 @@ void TestGuarded::changesThatCannotBeStoredAreToldNotDone()
     QCOMPARE(f.fileNow(), f.before);
 }
 
-QTEST_MAIN(TestGuarded)
+ORVANTA_TEST_MAIN(TestGuarded)
 #include "tst_guarded.moc"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/BookmarksWindow.h"
@@ -263,5 +264,5 @@ void BookmarkExchangeTest::exportLeavesAnUnparseableFileAlone()
              qPrintable(box.text));
 }
 
-QTEST_MAIN(BookmarkExchangeTest)
+ORVANTA_TEST_MAIN(BookmarkExchangeTest)
 #include "tst_bookmarkexchange.moc"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -650,5 +651,5 @@ void TestBrowser::renameFolderLocationNeedsANamedShelf()
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), QStringLiteral("<missing>"));
 }
 
-QTEST_MAIN(TestBrowser)
+ORVANTA_TEST_MAIN(TestBrowser)
 #include "tst_browser.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -323,5 +324,5 @@ void TestDeleting::deletionThatCannotBeStoredChangesNothing()
     QCOMPARE(desk.label("lblLocation1")->text(), QStringLiteral("T 1.1.1"));
 }
 
-QTEST_MAIN(TestDeleting)
+ORVANTA_TEST_MAIN(TestDeleting)
 #include "tst_deleting.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableChecker.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/CellDrag.h"
@@ -577,5 +578,5 @@ void TestDropMove::failedMoveChangesNothing()
     QVERIFY(desk.rig.writePlan.writes >= failing);
 }
 
-QTEST_MAIN(TestDropMove)
+ORVANTA_TEST_MAIN(TestDropMove)
 #include "tst_dropmove.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -362,5 +363,5 @@ void TestFaults::importOfEarlierSettingsIsTriedAgainAfterAFailedWrite()
     }
 }
 
-QTEST_MAIN(TestFaults)
+ORVANTA_TEST_MAIN(TestFaults)
 #include "tst_faults.moc"

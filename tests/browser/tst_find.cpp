@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/FindWindow.h"
@@ -428,5 +429,5 @@ void TestFind::escapeChangesNothing()
     QCOMPARE(b.form->windowTitle(), title);
 }
 
-QTEST_MAIN(TestFind)
+ORVANTA_TEST_MAIN(TestFind)
 #include "tst_find.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableChecker.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/CheckAllWindow.h"
@@ -327,5 +328,5 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
                           "+ Cabinet0Shelf1Locations/Cabinet0Shelf1Location12Title=" + newTitle}));
 }
 
-QTEST_MAIN(TestFolderChecks)
+ORVANTA_TEST_MAIN(TestFolderChecks)
 #include "tst_folderchecks.moc"

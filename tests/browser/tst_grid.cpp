@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableChecker.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/CellGrid.h"
@@ -506,5 +507,5 @@ void TestGrid::screenReadersHearEveryControl()
     QVERIFY(!QAccessible::queryAccessibleInterface(b.location(3))->state().selected);
 }
 
-QTEST_MAIN(TestGrid)
+ORVANTA_TEST_MAIN(TestGrid)
 #include "tst_grid.moc"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/HelpPages.h"
@@ -321,5 +322,5 @@ void TestLeaving::failureMessages()
     QCOMPARE(HelpPages::messageFor(code), message);
 }
 
-QTEST_MAIN(TestLeaving)
+ORVANTA_TEST_MAIN(TestLeaving)
 #include "tst_leaving.moc"

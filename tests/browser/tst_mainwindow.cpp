@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -520,5 +521,5 @@ void TestMainWindow::loadingAndAShelfClickReadTheStoreOnce()
     QCOMPARE(form.findChild<QLabel*>("lblLocation4")->text(), QStringLiteral("Four"));
 }
 
-QTEST_MAIN(TestMainWindow)
+ORVANTA_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -7,6 +7,7 @@
 // next start a whole session runs on the keyboard alone, the folder picker included, and a backup is
 // restored over a later change.
 #include "StoreRig.h"
+#include "TestMain.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
@@ -1031,7 +1032,7 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         TestEndToEnd test;
-        result = QTest::qExec(&test, argc, argv);
+        result = TestMain::run(&test, argc, argv);
     }
     windowManager.terminate();
     windowManager.waitForFinished(5000);

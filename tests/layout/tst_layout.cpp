@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -168,5 +169,5 @@ void TestLayout::folderPicker()
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
-QTEST_MAIN(TestLayout)
+ORVANTA_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -970,5 +971,5 @@ void TestPicker::driveThatCannotBeEnteredIsReported()
     QCOMPARE(desk.onDisk(kLocations, kPath7), desk.tree);
 }
 
-QTEST_MAIN(TestPicker)
+ORVANTA_TEST_MAIN(TestPicker)
 #include "tst_picker.moc"

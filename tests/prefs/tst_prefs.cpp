@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "browser/MainWindow.h"
@@ -668,5 +669,5 @@ void TestPrefs::backupIsOfferedOnExitWhenAskedFor()
     QVERIFY(desk.form->findChild<QTimer*>("Timer2")->isActive());
 }
 
-QTEST_MAIN(TestPrefs)
+ORVANTA_TEST_MAIN(TestPrefs)
 #include "tst_prefs.moc"

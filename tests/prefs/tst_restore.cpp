@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -275,5 +276,5 @@ void TestRestore::failedWriteLeavesTheStoreAsItWas()
     QCOMPARE(desk.copiesAside().size(), 1);
 }
 
-QTEST_MAIN(TestRestore)
+ORVANTA_TEST_MAIN(TestRestore)
 #include "tst_restore.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/AccessCode.h"
 
@@ -134,5 +135,5 @@ void TestAccessCode::registeringStoresTheHashAndTheCabinets()
     QCOMPARE(rig.onDisk("Startup", "AuthorizedUserID"), QString());
 }
 
-QTEST_GUILESS_MAIN(TestAccessCode)
+ORVANTA_TEST_GUILESS_MAIN(TestAccessCode)
 #include "tst_accesscode.moc"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
+
 #include "store/SettingsStore.h"
 
 #include <QDir>
@@ -125,5 +127,5 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCrash)
+ORVANTA_TEST_GUILESS_MAIN(TestCrash)
 #include "tst_crash.moc"
