@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchSupport.h"
 
+#include "PlatformNoise.h"
+
 #include "store/AccessCode.h"
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
@@ -14,6 +16,19 @@
 #include <vector>
 
 namespace Bench {
+
+namespace {
+QtMessageHandler earlierHandler = nullptr;
+} // namespace
+
+void quietPlatformNoise()
+{
+    earlierHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!isPlatformNoise(message))
+                earlierHandler(type, context, message);
+        });
+}
 
 double medianMs(int runs, const std::function<void()>& measured, const std::function<void()>& prepare)
 {

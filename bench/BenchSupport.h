@@ -17,6 +17,10 @@ namespace Bench {
 // The code every benchmark store is set up with.
 inline const QString kCode = QStringLiteral("Secret12");
 
+// Drops what the offscreen platform says of what it cannot do (raise a window, grab the keyboard),
+// hundreds of lines over a run; every other message goes on as before.
+void quietPlatformNoise();
+
 // The median of the runs, in milliseconds; prepare runs before each, unmeasured.
 double medianMs(int runs, const std::function<void()>& measured, const std::function<void()>& prepare = {});
 

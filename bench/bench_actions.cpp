@@ -74,6 +74,7 @@ public:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    Bench::quietPlatformNoise();
     constexpr int kRuns = 51;
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("Orvanta1_0.db")));

@@ -73,6 +73,7 @@ void measure(const char* name, int extraKeys)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    Bench::quietPlatformNoise();
     measure("full store", 0);
     measure("store of 100,000 keys", 100000 - 1590);
     return 0;

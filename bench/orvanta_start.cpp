@@ -68,6 +68,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    Bench::quietPlatformNoise();
     QApplication::setQuitOnLastWindowClosed(false);
     QtDialogs dialogs;
     Startup startup(dialogs, Startup::Places::defaults());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessTestTexts.h"
 #include "AccessibleTree.h"
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "access/AccessGate.h"
@@ -64,9 +65,9 @@ struct StartUp {
     explicit StartUp(TestRig& rig)
         : gate(
               rig.services(),
-              [this](std::unique_ptr<QWidget> built) -> QWidget* {
+              [this](std::unique_ptr<QWidget> window) -> QWidget* {
                   gateOpenWhileLoading = gate.isVisible();
-                  mainWindow.reset(static_cast<MainWindow*>(built.release()));
+                  mainWindow.reset(static_cast<MainWindow*>(window.release()));
                   mainWindow->load();
                   return mainWindow.get();
               },
@@ -731,5 +732,5 @@ void TestAccess::damagedOrForeignStoredValueDoesNotVerify()
     QCOMPARE(rig.onDisk(kStartup, kUserId), stored);
 }
 
-QTEST_MAIN(TestAccess)
+ORVANTA_TEST_MAIN(TestAccess)
 #include "tst_access.moc"

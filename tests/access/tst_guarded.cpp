@@ -2,6 +2,7 @@
 #include "AccessTestTexts.h"
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "access/GuardedActions.h"
@@ -172,9 +173,10 @@ void TestGuarded::confirmationNumberDigits()
     for (int i = 0; i < 2000; ++i) {
         const QString number = ConfirmByCode::makeNumber();
         QCOMPARE(number.size(), 3);
-        for (int place = 0; place < 3; ++place) {
-            QVERIFY2(number[place] >= QLatin1Char('1') && number[place] <= QLatin1Char('9'), qPrintable(number));
-            seen[place].insert(number[place]);
+        for (std::size_t place = 0; place < seen.size(); ++place) {
+            const QChar digit = number[static_cast<qsizetype>(place)];
+            QVERIFY2(digit >= QLatin1Char('1') && digit <= QLatin1Char('9'), qPrintable(number));
+            seen[place].insert(digit);
         }
     }
     for (const QSet<QChar>& digits : seen)
@@ -470,5 +472,5 @@ void TestGuarded::changesThatCannotBeStoredAreToldNotDone()
     QCOMPARE(f.fileNow(), f.before);
 }
 
-QTEST_MAIN(TestGuarded)
+ORVANTA_TEST_MAIN(TestGuarded)
 #include "tst_guarded.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
+#include "TestMain.h"
 
 #include "app/InstanceGuard.h"
 #include "app/Startup.h"
@@ -317,5 +318,5 @@ void TestInstance::onlyThisUsersCopiesCount()
     QCOMPARE(holder.readAllStandardOutput(), QByteArray());
 }
 
-QTEST_MAIN(TestInstance)
+ORVANTA_TEST_MAIN(TestInstance)
 #include "tst_instance.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/BookmarksWindow.h"
 #include "browser/MainWindow.h"
@@ -257,5 +258,5 @@ void BookmarkExchangeTest::exportLeavesAnUnparseableFileAlone()
              qPrintable(box.text));
 }
 
-QTEST_MAIN(BookmarkExchangeTest)
+ORVANTA_TEST_MAIN(BookmarkExchangeTest)
 #include "tst_bookmarkexchange.moc"

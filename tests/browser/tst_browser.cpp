@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/MainWindow.h"
 #include "browser/ShelfColumn.h"
@@ -636,5 +637,5 @@ void TestBrowser::renameFolderLocationNeedsANamedShelf()
     QCOMPARE(b.rig.onDisk("Startup", "Signature"), QStringLiteral("<missing>"));
 }
 
-QTEST_MAIN(TestBrowser)
+ORVANTA_TEST_MAIN(TestBrowser)
 #include "tst_browser.moc"

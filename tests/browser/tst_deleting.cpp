@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -303,5 +304,5 @@ void TestDeleting::deletionThatCannotBeStoredChangesNothing()
     QCOMPARE(desk.label("lblLocation1")->text(), QStringLiteral("T 1.1.1"));
 }
 
-QTEST_MAIN(TestDeleting)
+ORVANTA_TEST_MAIN(TestDeleting)
 #include "tst_deleting.moc"

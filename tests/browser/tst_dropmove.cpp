@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 #include "TableChecker.h"
+#include "TestMain.h"
 
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
@@ -303,10 +304,10 @@ void TestDropMove::swapWithNeighbour()
     QCOMPARE(onDisk(to, "Path"), fromPath);
     // The store otherwise: the neighbour's title and path now in the first slot.
     const QString before = desk.before;
-    auto valueBefore = [&before](const QString& key, const QString& fallback) {
+    auto valueBefore = [&before](const QString& storeKey, const QString& fallback) {
         for (const QString& line : before.split('\n'))
-            if (line.startsWith(key + '='))
-                return line.mid(key.size() + 1);
+            if (line.startsWith(storeKey + '='))
+                return line.mid(storeKey.size() + 1);
         return fallback;
     };
     QCOMPARE(desk.rig.contents(),
@@ -540,5 +541,5 @@ void TestDropMove::failedMoveChangesNothing()
     QVERIFY(desk.rig.writePlan.writes >= failing);
 }
 
-QTEST_MAIN(TestDropMove)
+ORVANTA_TEST_MAIN(TestDropMove)
 #include "tst_dropmove.moc"

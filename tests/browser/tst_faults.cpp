@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -94,17 +95,11 @@ struct Desk : MainWindowFixture {
 // has reached the disk.
 struct Operation {
     using Step = std::function<void(Desk&)>;
-    Operation(Step prepare, Step start, std::optional<Box> success = {}, bool endsAfterCommit = false,
-              bool codeStored = true)
-        : prepare(std::move(prepare)), start(std::move(start)), success(std::move(success)),
-          endsAfterCommit(endsAfterCommit), codeStored(codeStored)
-    {
-    }
     Step prepare;
     Step start;
-    std::optional<Box> success;
-    bool endsAfterCommit;
-    bool codeStored; // false: the first start, before a code is registered
+    std::optional<Box> success = {};
+    bool endsAfterCommit = false;
+    bool codeStored = true; // false: the first start, before a code is registered
 };
 
 Operation operation(const QString& name)
@@ -348,5 +343,5 @@ void TestFaults::importOfEarlierSettingsIsTriedAgainAfterAFailedWrite()
     }
 }
 
-QTEST_MAIN(TestFaults)
+ORVANTA_TEST_MAIN(TestFaults)
 #include "tst_faults.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
@@ -421,5 +422,5 @@ void TestFind::escapeChangesNothing()
     QCOMPARE(b.form->windowTitle(), title);
 }
 
-QTEST_MAIN(TestFind)
+ORVANTA_TEST_MAIN(TestFind)
 #include "tst_find.moc"

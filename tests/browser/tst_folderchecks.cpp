@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 #include "TableChecker.h"
+#include "TestMain.h"
 
 #include "browser/CheckAllWindow.h"
 #include "browser/GridCell.h"
@@ -317,5 +318,5 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
     QCOMPARE(b.location(12)->text(), QStringLiteral("T12"));
 }
 
-QTEST_MAIN(TestFolderChecks)
+ORVANTA_TEST_MAIN(TestFolderChecks)
 #include "tst_folderchecks.moc"

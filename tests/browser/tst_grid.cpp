@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 #include "TableChecker.h"
+#include "TestMain.h"
 
 #include "browser/CellGrid.h"
 #include "browser/GridCell.h"
@@ -492,5 +493,5 @@ void TestGrid::screenReadersHearEveryControl()
     QVERIFY(!QAccessible::queryAccessibleInterface(b.location(3))->state().selected);
 }
 
-QTEST_MAIN(TestGrid)
+ORVANTA_TEST_MAIN(TestGrid)
 #include "tst_grid.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/HelpPages.h"
 #include "browser/MainWindow.h"
@@ -314,5 +315,5 @@ void TestLeaving::failureMessages()
     QCOMPARE(HelpPages::messageFor(code), message);
 }
 
-QTEST_MAIN(TestLeaving)
+ORVANTA_TEST_MAIN(TestLeaving)
 #include "tst_leaving.moc"

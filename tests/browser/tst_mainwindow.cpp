@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/MainWindow.h"
 #include "browser/ShelfColumn.h"
@@ -277,8 +278,8 @@ void TestMainWindow::settingsButtonShowsTheSettingsWindowModally()
     window.open();
     TestRig& rig = window.rig;
     QString caption;
-    rig.dialogs.onWindow([&caption](QDialog& window) {
-        caption = window.windowTitle();
+    rig.dialogs.onWindow([&caption](QDialog& shown) {
+        caption = shown.windowTitle();
         return 0;
     });
     window.click("cmdSettings");
@@ -534,5 +535,5 @@ void TestMainWindow::loadingAndAShelfClickReadTheStoreOnce()
     QCOMPARE(form.findChild<QLabel*>("lblLocation4")->text(), QStringLiteral("Four"));
 }
 
-QTEST_MAIN(TestMainWindow)
+ORVANTA_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

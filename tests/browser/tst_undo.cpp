@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "browser/CellDrag.h"
@@ -384,5 +385,5 @@ void TestUndo::failedUndoOrRedoChangesNothing()
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
 }
 
-QTEST_MAIN(TestUndo)
+ORVANTA_TEST_MAIN(TestUndo)
 #include "tst_undo.moc"

@@ -7,6 +7,7 @@
 // next start a whole session runs on the keyboard alone, the folder picker included, and a backup is
 // restored over a later change, and a folder's path pasted from the clipboard is undone.
 #include "StoreRig.h"
+#include "TestMain.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
@@ -1041,16 +1042,20 @@ int main(int argc, char* argv[])
             return 77;
         }
     }
-    int display = 90;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-        ++display;
-    const QString name = QStringLiteral(":%1").arg(display);
+    // Xvfb takes the first free display and, once it accepts clients, writes its number to the
+    // descriptor given: here its output.
     QProcess xserver;
-    xserver.start("Xvfb", {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-        QThread::msleep(100);
-    qputenv("DISPLAY", name.toUtf8());
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QByteArray display;
+    while (!display.contains('\n') && xserver.waitForReadyRead(10000))
+        display += xserver.readAllStandardOutput();
+    bool isNumber = false;
+    display.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        std::printf("FAIL: Xvfb named no display: %s\n", xserver.readAllStandardError().constData());
+        return 1;
+    }
+    qputenv("DISPLAY", ":" + display.trimmed());
     qputenv("QT_QPA_PLATFORM", "xcb");
     // A window manager, as on a desktop: it owns Alt+F4 and the close requests.
     QProcess windowManager;
@@ -1068,7 +1073,7 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         TestEndToEnd test;
-        result = QTest::qExec(&test, argc, argv);
+        result = TestMain::run(&test, argc, argv);
     }
     windowManager.terminate();
     windowManager.waitForFinished(5000);

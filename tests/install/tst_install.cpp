@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
+
 #include "store/AccessCode.h"
 #include "store/SettingsStore.h"
 
@@ -206,5 +208,5 @@ void TestInstall::installedProgramStartsToTheGate()
     QCOMPARE(SettingsStore(store).openState(), SettingsStore::OpenState::Ok);
 }
 
-QTEST_GUILESS_MAIN(TestInstall)
+ORVANTA_TEST_GUILESS_MAIN(TestInstall)
 #include "tst_install.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -164,5 +165,5 @@ void TestLayout::folderPicker()
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
-QTEST_MAIN(TestLayout)
+ORVANTA_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

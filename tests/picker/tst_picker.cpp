@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/MainWindow.h"
 #include "picker/DriveList.h"
@@ -967,5 +968,5 @@ void TestPicker::driveThatCannotBeEnteredIsReported()
     QCOMPARE(desk.onDisk(kLocations, kPath7), desk.tree);
 }
 
-QTEST_MAIN(TestPicker)
+ORVANTA_TEST_MAIN(TestPicker)
 #include "tst_picker.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "browser/MainWindow.h"
 #include "picker/FolderList.h"
@@ -667,5 +668,5 @@ void TestPrefs::backupIsOfferedOnExitWhenAskedFor()
     QVERIFY(desk.form->findChild<QTimer*>("Timer2")->isActive());
 }
 
-QTEST_MAIN(TestPrefs)
+ORVANTA_TEST_MAIN(TestPrefs)
 #include "tst_prefs.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "TestMain.h"
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
@@ -301,5 +302,5 @@ void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()
     QCOMPARE(desk.rig.contents(), restored);
 }
 
-QTEST_MAIN(TestRestore)
+ORVANTA_TEST_MAIN(TestRestore)
 #include "tst_restore.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/AccessCode.h"
 
@@ -169,5 +170,5 @@ void TestAccessCode::checkRunsTheWorkGivenBesideIt()
     QCOMPARE(stored.startsWith(QLatin1String("$argon2id$")), !scrambled || right);
 }
 
-QTEST_GUILESS_MAIN(TestAccessCode)
+ORVANTA_TEST_GUILESS_MAIN(TestAccessCode)
 #include "tst_accesscode.moc"

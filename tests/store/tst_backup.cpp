@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/BackupExport.h"
 #include "store/Layout.h"
@@ -508,5 +509,5 @@ void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup()
              QStringList{BackupExport::kFileName});
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+ORVANTA_TEST_GUILESS_MAIN(TestBackup)
 #include "tst_backup.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/BackupExport.h"
 #include "store/BackupReader.h"
@@ -243,5 +244,5 @@ void TestBackupReader::everyFailedWriteLeavesTheStoreAsItWas()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBackupReader)
+ORVANTA_TEST_GUILESS_MAIN(TestBackupReader)
 #include "tst_backupreader.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/DesktopBookmarks.h"
 
@@ -309,5 +310,5 @@ void BookmarksTest::titles()
     QCOMPARE(titleFor(bookmark), title);
 }
 
-QTEST_GUILESS_MAIN(BookmarksTest)
+ORVANTA_TEST_GUILESS_MAIN(BookmarksTest)
 #include "tst_bookmarks.moc"

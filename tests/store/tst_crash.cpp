@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
+
 #include "store/SettingsStore.h"
 
 #include <QDir>
@@ -43,7 +45,7 @@ void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
         QProcess driver;
         driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {QStringLiteral("actions"), path});
         QVERIFY(driver.waitForStarted());
-        QThread::usleep(random.bounded(1000, 60000));
+        QThread::usleep(random.bounded(1000u, 60000u));
         driver.kill();
         QVERIFY(driver.waitForFinished());
         int printed = stored;
@@ -92,13 +94,13 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
                    {QStringLiteral("actions"), measureDir.filePath(QStringLiteral("Orvanta1_0.db"))});
     while (!measured.readAllStandardOutput().contains("committed 1") && clock.elapsed() < 10000)
         QVERIFY(measured.waitForReadyRead(10000));
-    const int firstCommitUs = static_cast<int>(clock.nsecsElapsed() / 1000);
+    const auto firstCommitUs = static_cast<quint32>(clock.nsecsElapsed() / 1000);
     measured.kill();
     measured.waitForFinished();
 
     const int runs = runsFromEnvironment();
     const quint32 seed = QRandomGenerator::global()->generate();
-    qInfo("%d kills within %d us, seed %u", runs, firstCommitUs, seed);
+    qInfo("%d kills within %u us, seed %u", runs, firstCommitUs, seed);
     QRandomGenerator random(seed);
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir dir;
@@ -125,5 +127,5 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCrash)
+ORVANTA_TEST_GUILESS_MAIN(TestCrash)
 #include "tst_crash.moc"

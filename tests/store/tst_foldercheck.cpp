@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
+
 #include "store/FolderCheck.h"
 
 #include <QDir>
@@ -143,5 +145,5 @@ void TestFolderCheck::descriptionsSayWhichAndWhy()
     QCOMPARE(outcome.description(), text);
 }
 
-QTEST_GUILESS_MAIN(TestFolderCheck)
+ORVANTA_TEST_GUILESS_MAIN(TestFolderCheck)
 #include "tst_foldercheck.moc"

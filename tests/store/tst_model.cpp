@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
@@ -211,5 +212,5 @@ void TestModel::nameRules()
     QCOMPARE(TextRules::isNamedShelf(entry), namedShelf);
 }
 
-QTEST_GUILESS_MAIN(TestModel)
+ORVANTA_TEST_GUILESS_MAIN(TestModel)
 #include "tst_model.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/Layout.h"
 #include "store/SqliteBackend.h"
@@ -484,5 +485,5 @@ void TestOpening::copyAsideLeavesTheLogToTheStore()
     QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
-QTEST_GUILESS_MAIN(TestOpening)
+ORVANTA_TEST_GUILESS_MAIN(TestOpening)
 #include "tst_opening.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRig.h"
+#include "TestMain.h"
 
 #include "store/Layout.h"
 
@@ -571,5 +572,5 @@ void TestStore::sectionsAreReadInOnePass()
     QCOMPARE(values.value("Cabinet2Shelves", "Shelf3Name"), std::nullopt); // a section not asked for
 }
 
-QTEST_GUILESS_MAIN(TestStore)
+ORVANTA_TEST_GUILESS_MAIN(TestStore)
 #include "tst_store.moc"

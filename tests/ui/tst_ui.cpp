@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestMain.h"
 #include "TestRig.h"
 
 #include "ui/QtDialogs.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -222,6 +224,8 @@ void TestUi::launcherPassesThePathAsOneArgument()
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("1\n") + path + QStringLiteral("\n"));
+    // The opener ends and is let go, rather than killed with the launcher.
+    QTRY_VERIFY(launcher.findChildren<QProcess*>().isEmpty());
 }
 
 void TestUi::launcherReportsFailures_data()
@@ -338,5 +342,5 @@ void TestUi::earlierSettingsThatCannotBeTakenOverAreTold()
     QVERIFY(QFile::exists(ini));
 }
 
-QTEST_MAIN(TestUi)
+ORVANTA_TEST_MAIN(TestUi)
 #include "tst_ui.moc"

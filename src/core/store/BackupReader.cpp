@@ -79,7 +79,7 @@ private:
     Reading refuse(const QString& why, int line) { return {std::nullopt, why, line}; }
     std::optional<QString> quoted(const QString& line, qsizetype& pos, bool name, QString& why);
     // The data after "=" and the continuation lines it takes; nothing, with why, when broken.
-    bool data(QString text, std::optional<QString>& value, QString& why);
+    bool data(const QString& text, std::optional<QString>& value, QString& why);
 
     QStringList m_lines;
     qsizetype m_at = 0;
@@ -116,7 +116,7 @@ std::optional<QString> Parser::quoted(const QString& line, qsizetype& pos, bool 
     return std::nullopt;
 }
 
-bool Parser::data(QString text, std::optional<QString>& value, QString& why)
+bool Parser::data(const QString& text, std::optional<QString>& value, QString& why)
 {
     value.reset();
     if (text.startsWith(u'"')) {

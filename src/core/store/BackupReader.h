@@ -19,7 +19,7 @@ class SettingsStore;
 namespace BackupReader {
 
 // Larger files, or more values, are not a backup of this program.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64{64} * 1024 * 1024;
 constexpr int kMaxValues = 100000;
 
 struct Backup {

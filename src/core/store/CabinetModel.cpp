@@ -7,16 +7,16 @@
 
 CabinetSnapshot::CabinetSnapshot(int cabinet, int shelf, const StoreValues& values) : m_cabinet(cabinet), m_shelf(shelf)
 {
-    for (int c = 0; c < kCabinets; ++c)
-        m_cabinetNames[c] = values.read(Layout::cabinetName(c));
+    for (std::size_t c = 0; c < m_cabinetNames.size(); ++c)
+        m_cabinetNames[c] = values.read(Layout::cabinetName(static_cast<int>(c)));
     for (int s = 1; s <= kShelves; ++s) {
         const Setting name = Layout::shelfName(cabinet, s);
-        m_shelfNames[s - 1] = values.value(name.section, name.key);
+        m_shelfNames[index(s)] = values.value(name.section, name.key);
     }
     for (int l = 1; l <= kLocations; ++l) {
         const Setting title = Layout::locationTitle(cabinet, shelf, l);
-        m_titles[l - 1] = values.value(title.section, title.key);
-        m_paths[l - 1] = values.read(Layout::locationPath(cabinet, shelf, l));
+        m_titles[index(l)] = values.value(title.section, title.key);
+        m_paths[index(l)] = values.read(Layout::locationPath(cabinet, shelf, l));
     }
 }
 
@@ -27,37 +27,37 @@ QStringList CabinetSnapshot::sections(int cabinet, int shelf)
 
 QString CabinetSnapshot::cabinetName(int c) const
 {
-    return m_cabinetNames[c];
+    return m_cabinetNames[static_cast<std::size_t>(c)];
 }
 
 QString CabinetSnapshot::cabinetEntry(int c) const
 {
-    return QStringLiteral("Cabinet%1: ").arg(c + 1) + m_cabinetNames[c];
+    return QStringLiteral("Cabinet%1: ").arg(c + 1) + cabinetName(c);
 }
 
 QString CabinetSnapshot::shelfName(int s) const
 {
-    return m_shelfNames[s - 1].value_or(QString());
+    return m_shelfNames[index(s)].value_or(QString());
 }
 
 QString CabinetSnapshot::shelfLabel(int s) const
 {
-    return m_shelfNames[s - 1].value_or(Layout::kPlaceholder);
+    return m_shelfNames[index(s)].value_or(Layout::kPlaceholder);
 }
 
 QString CabinetSnapshot::title(int l) const
 {
-    return m_titles[l - 1].value_or(QString());
+    return m_titles[index(l)].value_or(QString());
 }
 
 QString CabinetSnapshot::titleLabel(int l) const
 {
-    return m_titles[l - 1].value_or(Layout::kPlaceholder);
+    return m_titles[index(l)].value_or(Layout::kPlaceholder);
 }
 
 QString CabinetSnapshot::path(int l) const
 {
-    return m_paths[l - 1];
+    return m_paths[index(l)];
 }
 
 CabinetSnapshot CabinetModel::read(int cabinet, int shelf) const

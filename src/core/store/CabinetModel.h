@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -43,6 +44,9 @@ public:
     QString path(int l) const;
 
 private:
+    // Where shelf or folder-location number n (from 1) stands in its array.
+    static std::size_t index(int n) { return static_cast<std::size_t>(n - 1); }
+
     int m_cabinet = 0;
     int m_shelf = 1;
     std::array<QString, kCabinets> m_cabinetNames;

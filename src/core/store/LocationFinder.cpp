@@ -126,7 +126,7 @@ QList<FoundLocation> LocationFinder::find(const QString& query) const
     for (const Entry& entry : m_entries) {
         const int r = rank(entry, words);
         if (r != kNoMatch)
-            byRank[r].append(entry.found);
+            byRank[static_cast<std::size_t>(r)].append(entry.found);
     }
     QList<FoundLocation> found;
     for (const QList<FoundLocation>& matches : byRank)

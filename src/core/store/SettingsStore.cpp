@@ -156,13 +156,13 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
         for (const QString& path : keys) {
             const qsizetype slash = path.indexOf(QLatin1Char('/'));
             const QVariant value = ini.value(path);
-            const QString text = value.typeId() == QMetaType::QStringList
-                                     ? value.toStringList().join(QStringLiteral(", "))
-                                     : value.toString();
+            const QString valueText = value.typeId() == QMetaType::QStringList
+                                          ? value.toStringList().join(QStringLiteral(", "))
+                                          : value.toString();
             if (slash < 0)
-                values.append({QStringLiteral("General"), path, text});
+                values.append({QStringLiteral("General"), path, valueText});
             else
-                values.append({path.left(slash), path.mid(slash + 1), text});
+                values.append({path.left(slash), path.mid(slash + 1), valueText});
         }
     }
     Transaction transaction(*this);

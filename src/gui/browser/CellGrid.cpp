@@ -24,7 +24,7 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QRectF bounds;
     for (int n = 1; n <= kCells; ++n) {
-        const QRectF& r = options.twips[n - 1];
+        const QRectF& r = options.twips[index(n)];
         auto* cell = new GridCell(this, n, options.withDetail, canvas);
         cell->setObjectName(QLatin1String(options.cellPrefix) + QString::number(n));
         Twips::place(cell, r.left(), r.top(), r.width(), r.height());
@@ -34,9 +34,9 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
             if (button == Qt::LeftButton)
                 Q_EMIT cellDoubleClicked(n);
         });
-        connect(cell, &GridCell::dropped, this, [this, n](const QMimeData* data) { Q_EMIT cellDropped(n, data); });
+        connect(cell, &GridCell::dropped, this, [this, n](const QMimeData* mime) { Q_EMIT cellDropped(n, mime); });
         connect(cell, &GridCell::dragStarted, this, [this, n] { Q_EMIT cellDragStarted(n); });
-        m_cells[n - 1] = cell;
+        m_cells[index(n)] = cell;
         bounds |= r;
     }
     Twips::place(this, bounds.left(), bounds.top(), bounds.width(), bounds.height());
@@ -44,12 +44,12 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
 
 void CellGrid::setEntry(int number, const QString& text, const QString& detail)
 {
-    m_cells[number - 1]->setEntry(text, detail);
+    cell(number)->setEntry(text, detail);
 }
 
 QString CellGrid::accessibleCellName(int number) const
 {
-    const QString text = m_cells[number - 1]->text();
+    const QString text = cell(number)->text();
     // The placeholder, or the empty text of an unnamed active shelf, reads as what it is.
     if (text.isEmpty() || text == kPlaceholder)
         return m_itemNoun + QStringLiteral(" %1, empty").arg(number);
@@ -60,7 +60,7 @@ void CellGrid::setCurrent(int number)
 {
     if (number < 1 || number > kCells || number == m_current)
         return;
-    m_cells[m_current - 1]->setFocusFrameShown(false);
+    cell(m_current)->setFocusFrameShown(false);
     m_current = number;
     showFocusFrame();
 }
@@ -76,14 +76,14 @@ void CellGrid::setSelected(int number)
             continue;
         QAccessible::State changed;
         changed.selected = true;
-        QAccessibleStateChangeEvent event(m_cells[n - 1], changed);
+        QAccessibleStateChangeEvent event(cell(n), changed);
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void CellGrid::showFocusFrame()
 {
-    m_cells[m_current - 1]->setFocusFrameShown(hasFocus());
+    cell(m_current)->setFocusFrameShown(hasFocus());
     if (hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild(m_current - 1);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 
 class GridCell;
 
@@ -34,7 +35,9 @@ public:
     // The cells are placed on the canvas, which owns them, as it owns the view.
     CellGrid(QWidget* canvas, const Options& options);
 
-    GridCell* cell(int number) const { return m_cells[number - 1]; }
+    // Where cell number n stands in an array of the cells.
+    static std::size_t index(int n) { return static_cast<std::size_t>(n - 1); }
+    GridCell* cell(int number) const { return m_cells[index(number)]; }
     // The cell's text as stored or the placeholder, and its detail.
     void setEntry(int number, const QString& text, const QString& detail = QString());
     QString accessibleCellName(int number) const;

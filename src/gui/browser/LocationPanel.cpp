@@ -21,7 +21,7 @@ std::array<QRectF, CellGrid::kCells> cellGeometry()
 {
     std::array<QRectF, CellGrid::kCells> twips;
     for (int l = 1; l <= CellGrid::kCells; ++l)
-        twips[l - 1] = LocationPanel::labelGeometry(l);
+        twips[CellGrid::index(l)] = LocationPanel::labelGeometry(l);
     return twips;
 }
 
@@ -58,7 +58,7 @@ void LocationPanel::showOutcome(int location, const FolderOutcome& outcome)
     else if (outcome.kind == FolderOutcome::Kind::NotReachable)
         mark = GridCell::Mark::Italic;
     m_grid->cell(location)->setMark(mark, outcome.description());
-    m_checkedPaths[location - 1] = m_grid->cell(location)->detail();
+    m_checkedPaths[CellGrid::index(location)] = m_grid->cell(location)->detail();
 }
 
 QLabel* LocationPanel::label(int location) const
@@ -68,7 +68,7 @@ QLabel* LocationPanel::label(int location) const
 
 QRectF LocationPanel::labelGeometry(int location)
 {
-    const int row = (location - 1) % 8;
+    const std::size_t row = CellGrid::index(location) % 8;
     const bool left = location <= 8;
     const int top = left ? kTopsLeft[row] : kTopsRight[row];
     return QRectF(left ? 5055 : 7095, top, kLabelWidth, row == 0 ? 455 : 450);
@@ -82,9 +82,9 @@ void LocationPanel::showTitles(const CabinetSnapshot& snapshot)
         m_grid->setEntry(l, snapshot.titleLabel(l), path);
         // A mark found for another folder is no longer true; one for the same folder stays until
         // the new answer, so that showing the shelf anew does not flicker.
-        if (path != m_checkedPaths[l - 1]) {
+        if (path != m_checkedPaths[CellGrid::index(l)]) {
             m_grid->cell(l)->setMark(GridCell::Mark::Plain, QString());
-            m_checkedPaths[l - 1].clear();
+            m_checkedPaths[CellGrid::index(l)].clear();
         }
         // An empty folder-location has no folder to look at.
         if (!path.isEmpty())

@@ -244,9 +244,9 @@ void MainWindow::buildControls()
     connect(locationGrid, &CellGrid::commanded, this, &MainWindow::commandLocation);
     connect(locationGrid, &CellGrid::swapRequested, this, &MainWindow::swapLocation);
     connect(locationGrid, &CellGrid::cellDropped, this,
-            [this](int location, const QMimeData* data) { dropOnLocation(location, *data); });
+            [this](int location, const QMimeData* mime) { dropOnLocation(location, *mime); });
     connect(shelfGrid, &CellGrid::cellDropped, this,
-            [this](int shelf, const QMimeData* data) { dropOnShelf(shelf, *data); });
+            [this](int shelf, const QMimeData* mime) { dropOnShelf(shelf, *mime); });
     connect(locationGrid, &CellGrid::cellDragStarted, this,
             [this](int location) { startDrag(CellDrag::Kind::Location, location); });
     connect(shelfGrid, &CellGrid::swapRequested, this, [this](int shelf, int neighbour) {
@@ -680,9 +680,9 @@ bool MainWindow::confirmReplacing(int location, const QString& oldTitle, const Q
                Dialogs::Icon::Question) == Dialogs::Answer::Yes;
 }
 
-void MainWindow::storeFolder(int s, int l, const QMimeData& data)
+void MainWindow::storeFolder(int s, int l, const QMimeData& mime)
 {
-    const FolderDrop drop = FolderDrop::from(data);
+    const FolderDrop drop = FolderDrop::from(mime);
     if (!drop.ok()) {
         m_services.dialogs.message(drop.error, kStoreTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
         return;
@@ -815,12 +815,12 @@ void MainWindow::startDrag(CellDrag::Kind kind, int number)
     drag->exec(Qt::MoveAction);
 }
 
-void MainWindow::dropOnLocation(int location, const QMimeData& data)
+void MainWindow::dropOnLocation(int location, const QMimeData& mime)
 {
     const Selection& selection = m_services.selection;
-    const std::optional<CellDrag> dragged = CellDrag::from(data);
+    const std::optional<CellDrag> dragged = CellDrag::from(mime);
     if (!dragged) {
-        undoable(kStoreTitle, [&] { storeFolder(selection.activeShelf, location, data); });
+        undoable(kStoreTitle, [&] { storeFolder(selection.activeShelf, location, mime); });
         return;
     }
     // A shelf has no place among the folder-locations.
@@ -830,11 +830,11 @@ void MainWindow::dropOnLocation(int location, const QMimeData& data)
         });
 }
 
-void MainWindow::dropOnShelf(int shelf, const QMimeData& data)
+void MainWindow::dropOnShelf(int shelf, const QMimeData& mime)
 {
-    const std::optional<CellDrag> dragged = CellDrag::from(data);
+    const std::optional<CellDrag> dragged = CellDrag::from(mime);
     if (!dragged)
-        undoable(kStoreTitle, [&] { storeFolder(shelf, 0, data); });
+        undoable(kStoreTitle, [&] { storeFolder(shelf, 0, mime); });
     else if (dragged->kind == CellDrag::Kind::Shelf)
         undoable(kMoveShelf, [&] { swapShelves(dragged->slot.shelf, shelf); });
     else
@@ -892,12 +892,12 @@ void MainWindow::cycleFocus(bool backwards)
     const std::array<QWidget*, 3> regions{top, m_shelves->grid(), m_locations->grid()};
     QWidget* focus = QApplication::focusWidget();
     // Anything but the two views belongs to the top strip.
-    int at = 0;
+    std::size_t at = 0;
     if (focus == regions[1])
         at = 1;
     else if (focus == regions[2])
         at = 2;
-    regions[(at + (backwards ? 2 : 1)) % 3]->setFocus(Qt::OtherFocusReason);
+    regions[(at + (backwards ? 2 : 1)) % regions.size()]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openLocation()

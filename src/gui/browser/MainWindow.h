@@ -104,7 +104,7 @@ private:
     void reportFolderNotOpened(const QString& path, int error);
     // A folder dropped or pasted: stored in folder-location l of shelf s of the active cabinet, as
     // the picker would store it; l 0 stands for the shelf's first empty folder-location.
-    void storeFolder(int s, int l, const QMimeData& data);
+    void storeFolder(int s, int l, const QMimeData& mime);
     // Ctrl+X remembers the folder-location; Ctrl+V moves it here, or stores the clipboard's folder.
     void cutLocation(int location);
     void pasteLocation(int location);
@@ -114,8 +114,8 @@ private:
     void swapSlots(const LocationSlot& here, const LocationSlot& there);
     // Dragging a cell: a folder-location or a shelf is dropped on another cell.
     void startDrag(CellDrag::Kind kind, int number);
-    void dropOnLocation(int location, const QMimeData& data);
-    void dropOnShelf(int shelf, const QMimeData& data);
+    void dropOnLocation(int location, const QMimeData& mime);
+    void dropOnShelf(int shelf, const QMimeData& mime);
     // To the first empty folder-location of the active cabinet's shelf.
     void moveToShelf(const LocationSlot& from, int shelf);
     void swapShelves(int a, int b);

@@ -20,7 +20,7 @@ std::array<QRectF, CellGrid::kCells> cellGeometry()
 {
     std::array<QRectF, CellGrid::kCells> twips;
     for (int s = 1; s <= CellGrid::kCells; ++s)
-        twips[s - 1] = ShelfColumn::labelGeometry(s);
+        twips[CellGrid::index(s)] = ShelfColumn::labelGeometry(s);
     return twips;
 }
 
@@ -46,7 +46,7 @@ QLabel* ShelfColumn::label(int shelf) const
 
 QRectF ShelfColumn::labelGeometry(int shelf)
 {
-    const int row = (shelf - 1) % 8;
+    const std::size_t row = CellGrid::index(shelf) % 8;
     const bool left = shelf <= 8;
     const int top = left ? kTopsLeft[row] : kTopsRight[row];
     return QRectF(left ? 345 : 2385, top, kLabelWidth, row == 0 ? 455 : 450);

@@ -70,7 +70,10 @@ void FolderChecks::start(const QList<std::pair<int, QString>>& folders)
         Q_EMIT finished();
         return;
     }
-    for (const auto& [number, path] : folders) {
+    // Plain names rather than a structured binding: clang-tidy 14 cannot see a binding captured by a lambda.
+    for (const auto& folder : folders) {
+        const int number = folder.first;
+        const QString& path = folder.second;
         m_unanswered.append(number);
         auto* watcher = new QFutureWatcher<FolderOutcome>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, round, number] {

@@ -35,7 +35,8 @@ QRectF geometry(const QWidget* widget)
 
 QColor colorFromBgr(unsigned bgr)
 {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 } // namespace Twips

@@ -56,7 +56,7 @@ void XdgLauncher::start(const QString& path, bool isDocument, QObject* context, 
     process->setArguments({path});
     QPointer<QObject> guard(context);
     auto reported = std::make_shared<bool>(false);
-    auto report = [guard, onFailure, reported](int errorNumber) {
+    auto report = [guard, onFailure = std::move(onFailure), reported](int errorNumber) {
         if (*reported)
             return;
         *reported = true;
