@@ -46,16 +46,18 @@ private:
 
 } // namespace
 
-void ChangeHistory::record(const QString& name, const Place& place, const StoreChange::Contents& before)
+StoreChange::Contents ChangeHistory::record(const QString& name, const Place& place,
+                                            const StoreChange::Contents& before)
 {
-    const StoreChange::Contents after = contents();
+    StoreChange::Contents after = contents();
     if (!before || !after) {
         clear();
-        return;
+        return after;
     }
     std::optional<StoreChange> change = StoreChange::between(*before, *after);
     if (change)
         m_steps.push(new ChangeStep(name, place, std::move(*change), m_store));
+    return after;
 }
 
 ChangeHistory::Outcome ChangeHistory::undo()

@@ -24,8 +24,9 @@ public:
     StoreChange::Contents contents() const { return StoreChange::cabinets(m_store); }
     // Notes what changed in the cabinets since before as one step, named for the menu, in place of
     // any steps undone; nothing changed, nothing is noted. When either moment could not be read the
-    // history is forgotten: a step over an unknown change could undo too much.
-    void record(const QString& name, const Place& place, const StoreChange::Contents& before);
+    // history is forgotten: a step over an unknown change could undo too much. Returns what the
+    // cabinets hold after the change, for a change that follows.
+    StoreChange::Contents record(const QString& name, const Place& place, const StoreChange::Contents& before);
     void clear() { m_steps.clear(); }
 
     bool canUndo() const { return m_steps.canUndo(); }

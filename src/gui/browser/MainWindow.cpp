@@ -994,8 +994,7 @@ void MainWindow::showCheckAllWindow()
     StoreChange::Contents before = m_history.contents();
     connect(&window, &CheckAllWindow::storeChanged, this, [this, &before](const QString& change) {
         const Selection& selection = m_services.selection;
-        m_history.record(change, {selection.activeCabinet, selection.activeShelf}, before);
-        before = m_history.contents();
+        before = m_history.record(change, {selection.activeCabinet, selection.activeShelf}, before);
         showUndoItems();
         reload();
     });
