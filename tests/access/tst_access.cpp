@@ -9,6 +9,7 @@
 #include "store/AccessCode.h"
 #include "ui/Twips.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -85,6 +86,27 @@ struct StartUp {
     AccessGate gate;
 };
 
+// What a screen reader or an input method can ask a code box for: the texts its accessible
+// interface gives, and the text around the cursor.
+QStringList heardFrom(QLineEdit* edit)
+{
+    QStringList texts;
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(edit);
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
+        texts << box->text(t);
+    if (QAccessibleTextInterface* text = box->textInterface()) {
+        const int count = text->characterCount();
+        int start = 0;
+        int end = 0;
+        texts << text->text(0, count) << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+              << text->textBeforeOffset(count, QAccessible::CharBoundary, &start, &end)
+              << text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end);
+    }
+    for (Qt::InputMethodQuery q : {Qt::ImSurroundingText, Qt::ImTextBeforeCursor, Qt::ImCurrentSelection})
+        texts << edit->inputMethodQuery(q).toString();
+    return texts;
+}
+
 } // namespace
 
 class TestAccess : public QObject {
@@ -101,6 +123,7 @@ private Q_SLOTS:
     void codeThatCannotBeReadIsNoFirstStart();
     void screenReadersHearEveryControlNamed_data();
     void screenReadersHearEveryControlNamed();
+    void screenReadersHearNothingOfTheCode();
 
     // First start.
     void firstStartDeclinedEndsWithNothingWritten();
@@ -313,6 +336,61 @@ void TestAccess::screenReadersHearEveryControlNamed()
         QVERIFY(rig.dialogs.scriptDone());
     }
     QCOMPARE(heard, controls);
+}
+
+// The code boxes tell no character of the code, at the first start, the login and a re-check;
+// that their events carry none either is seen over the accessibility bus, end to end.
+void TestAccess::screenReadersHearNothingOfTheCode()
+{
+    const QString code = QStringLiteral("97532468"); // no character of it is in a caption
+    QStringList heard;
+    TestRig rig;
+    {
+        StartUp first(rig);
+        rig.dialogs.answer(Answer::Yes).onWindow([&](QDialog& gate) {
+            gate.show();
+            QTest::keyClicks(codeBox(gate), code.left(7) + QLatin1Char('0'));
+            QTest::keyClick(codeBox(gate), Qt::Key_Backspace);
+            QTest::keyClicks(codeBox(gate), code.right(1));
+            codeBox(gate)->setSelection(2, 3);
+            QTest::keyClicks(confirmBox(gate), code);
+            heard << heardFrom(codeBox(gate)) << heardFrom(confirmBox(gate));
+            rig.dialogs.answer(Answer::Ok);
+            QTest::mouseClick(okButton(gate), Qt::LeftButton);
+            return 0;
+        });
+        QVERIFY(!first.gate.load());
+        QCOMPARE(rig.dialogs.boxes.constLast(), kRegistered);
+    }
+    rig.reopen();
+    rig.dialogs.clear();
+    StartUp login(rig);
+    QVERIFY(login.gate.load());
+    login.gate.show();
+    QTest::keyClicks(codeBox(login.gate), code);
+    heard << heardFrom(codeBox(login.gate));
+    QTest::keyClick(codeBox(login.gate), Qt::Key_Return);
+    QVERIFY(login.mainWindow);
+    AccessGate recheck(rig.services(), login.mainWindow.get());
+    recheck.load();
+    recheck.show();
+    QTest::keyClicks(codeBox(recheck), code);
+    heard << heardFrom(codeBox(recheck));
+
+    for (const QString& text : std::as_const(heard)) {
+        for (QChar c : code)
+            QVERIFY2(!text.contains(c), qPrintable(text));
+    }
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(codeBox(recheck));
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QVERIFY(box->state().passwordEdit);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Enter Access Code:"));
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("********"));
+    QCOMPARE(box->text(QAccessible::Description), QString());
+    QCOMPARE(box->textInterface()->text(2, 5), QStringLiteral("***"));
+    QCOMPARE(box->textInterface()->characterCount(), 8);
+    QTest::mouseClick(okButton(recheck), Qt::LeftButton);
+    QVERIFY(recheck.accepted());
 }
 
 // ---- First start ----

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "access/AccessGate.h"
 
+#include "access/CodeBox.h"
 #include "access/InformationEraser.h"
 #include "store/AccessCode.h"
 #include "store/LineBreak.h"
@@ -53,9 +54,8 @@ public:
 
 QLineEdit* makeCodeBox(QWidget* parent, QStyle* style, const char* name, double left, double top)
 {
-    auto* box = new QLineEdit(parent);
+    auto* box = new CodeBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setEchoMode(QLineEdit::Password);
     box->setStyle(style);
     box->setMaxLength(kBoxLength);
     Twips::place(box, left, top, 2265, 330);
