@@ -214,6 +214,8 @@ private Q_SLOTS:
     void everyFolderIsReachedUpAndDown();
     void folderListKeysBrowseAndEnterStillStores_data();
     void folderListKeysBrowseAndEnterStillStores();
+    void enterStoresTheHighlightedFolder_data();
+    void enterStoresTheHighlightedFolder();
     void openingWithoutStartFolderStoresTheFolderShown();
     void blankTitleIsRefusedAndThePickerStaysOpen_data();
     void blankTitleIsRefusedAndThePickerStaysOpen();
@@ -615,6 +617,59 @@ void TestPicker::folderListKeysBrowseAndEnterStillStores()
     QCOMPARE(after.title, title);
     QCOMPARE(desk.onDisk(kLocations, kPath7), full(folder));
     QCOMPARE(desk.onDisk(kLocations, kTitle7), title);
+}
+
+void TestPicker::enterStoresTheHighlightedFolder_data()
+{
+    QTest::addColumn<bool>("backup"); // the backup-folder mode, or the folder-location one
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("folder"); // below the tree's top
+    QTest::addColumn<QString>("title");
+    const QList<int> down{Qt::Key_Down};
+    const QList<int> upTwice{Qt::Key_Up, Qt::Key_Up};
+    QTest::newRow("folder-location: a subfolder") << false << down << "deep/one/two/three"
+                                                  << "three";
+    QTest::newRow("folder-location: an ancestor") << false << upTwice << "deep"
+                                                  << "deep";
+    QTest::newRow("backup folder: a subfolder") << true << down << "deep/one/two/three" << QString();
+    QTest::newRow("backup folder: an ancestor") << true << upTwice << "deep" << QString();
+}
+
+// Enter stored the folder last entered, the parent of the one the user had highlighted.
+void TestPicker::enterStoresTheHighlightedFolder()
+{
+    QFETCH(bool, backup);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    Desk desk;
+    desk.rig.put(kStartup, backup ? "BackupPath" : "DefaultLocation", desk.path("deep/one/two"));
+    QString proposed;
+    desk.onPicker([&](FolderPicker& picker) {
+        auto* list = ::control<FolderList>(picker, "Dir1");
+        list->setFocus();
+        for (int key : keys)
+            QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(pathLabel(picker), backup ? kBackupHint : desk.path("deep/one/two"));
+        QTest::keyClick(list, Qt::Key_Return);
+        proposed = titleBox(picker)->text();
+    });
+
+    if (backup)
+        desk.setBackupLocation();
+    else
+        desk.newLocation(7);
+
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>());
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    if (backup) {
+        QCOMPARE(desk.onDisk(kStartup, "BackupPath"), desk.path(folder));
+        QCOMPARE(desk.onDisk(kLocations, kPath7), kMissing);
+    } else {
+        QCOMPARE(proposed, title);
+        QCOMPARE(desk.onDisk(kLocations, kPath7), desk.path(folder));
+        QCOMPARE(desk.onDisk(kLocations, kTitle7), title);
+    }
 }
 
 void TestPicker::openingWithoutStartFolderStoresTheFolderShown()

@@ -12,6 +12,7 @@
 #include "ui/Twips.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,7 @@ FolderPicker::FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialo
     m_drive1->setDrive(m_drive1->driveOf(m_dir1->path()));
     connect(m_drive1, &QComboBox::currentIndexChanged, this, &FolderPicker::driveChanged);
     connect(m_dir1, &FolderList::pathChanged, this, &FolderPicker::folderChanged);
+    m_dir1->installEventFilter(this);
 
     m_drive1->setFocus();
     openAt(startFolder);
@@ -263,6 +265,25 @@ void FolderPicker::proposeTitle(const QString& path)
 {
     // The box holds at most a title's length; a long name is cut here, never inside a character.
     m_txtNewFolderPathTitle->setText(TextRules::firstCharacters(lastFolderName(path), TextRules::kTitleLength));
+}
+
+bool FolderPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_dir1 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    // For the keyboard the highlighted folder is the chosen one: it is entered as a double-click
+    // enters it, title proposal and all, before Enter goes on to the store button.
+    QTreeWidgetItem* item = m_dir1->currentItem();
+    const QString highlighted = item ? item->data(0, FolderList::kPathRole).toString() : QString();
+    if (highlighted.isEmpty() || highlighted == m_dir1->path())
+        return false;
+    Q_EMIT m_dir1->itemDoubleClicked(item, 0);
+    // A folder that could not be entered is not stored in its place.
+    return m_dir1->path() != highlighted;
 }
 
 void FolderPicker::store()

@@ -56,6 +56,9 @@ Q_SIGNALS:
     // of later openings. The picker stays open.
     void startFolderChosen(const QString& folder);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void applyLayout();
