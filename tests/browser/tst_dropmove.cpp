@@ -4,8 +4,11 @@
 #include "TestMain.h"
 
 #include "browser/CellDrag.h"
+#include "browser/CellGrid.h"
+#include "browser/GridCell.h"
 #include "browser/MainWindow.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -380,12 +383,22 @@ void TestDropMove::cutAndPaste()
     grid->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(grid->hasFocus());
     goTo(grid, 3);
+    auto* three = static_cast<GridCell*>(desk.label("lblLocation3"));
+    const QImage uncut = three->grab().toImage();
     QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), desk.before); // cutting alone changes nothing
+    // The cut one is dimmed, and told as cut.
+    const auto cutMark = [grid] { return qobject_cast<CellGrid*>(grid)->cutMark(); };
+    QCOMPARE(cutMark(), 3);
+    QVERIFY(three->grab().toImage() != uncut);
+    // Its folder is not there: that comes first, once the check has answered.
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(three)->text(QAccessible::Description),
+                 QStringLiteral("/srv/old\nGone: the folder does not exist.\nCut, to be moved with Ctrl+V."));
     if (cabinet != 0) {
         desk.rig.selection.activeCabinet = cabinet;
         desk.rig.selection.activeShelf = shelf;
         desk.form->reload();
+        QCOMPARE(cutMark(), 0);
     }
     grid->setFocus(Qt::OtherFocusReason);
     goTo(grid, location);
@@ -404,8 +417,10 @@ void TestDropMove::cutAndPaste()
     }
     if (!moved) {
         QCOMPARE(desk.rig.contents(), desk.before);
+        QCOMPARE(cutMark(), cabinet == 0 ? 3 : 0);
         return;
     }
+    QCOMPARE(cutMark(), 0);
     QCOMPARE(desk.rig.contents(), desk.beforeWith({{locKey(cabinet, shelf, location, "Title"), "Old"},
                                                    {locKey(cabinet, shelf, location, "Path"), "/srv/old"},
                                                    {locKey(0, 1, 3, "Title"), "..."},

@@ -8,6 +8,7 @@
 #include "browser/MainWindow.h"
 #include "ui/FolderChecks.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -154,6 +155,9 @@ void TestFolderChecks::titlesAreMarkedByOutcome()
     QCOMPARE(b.location(5)->font().strikeOut(), struck);
     QCOMPARE(b.location(5)->font().italic(), italic);
     QCOMPARE(b.location(5)->toolTip(), toolTip);
+    // Screen readers hear the path and the reason after the title.
+    QCOMPARE(QAccessible::queryAccessibleInterface(b.location(5))->text(QAccessible::Description),
+             toolTip.section(QLatin1Char('\n'), 1));
     // Only the style of the text changes: not its size, place or colours, nor the other cells.
     QCOMPARE(b.location(5)->font().pointSizeF(), plain.pointSizeF());
     QCOMPARE(b.location(5)->font().bold(), plain.bold());

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 
@@ -81,14 +82,25 @@ void CellGrid::setSelected(int number)
     }
 }
 
+void CellGrid::setCutMark(int number)
+{
+    for (int n = 1; n <= kCells; ++n)
+        cell(n)->setCut(n == number);
+    m_cut = number >= 1 && number <= kCells ? number : 0;
+}
+
 void CellGrid::showFocusFrame()
 {
     cell(m_current)->setFocusFrameShown(hasFocus());
-    if (hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(m_current - 1);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (hasFocus())
+        announceCurrent();
+}
+
+void CellGrid::announceCurrent()
+{
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(m_current - 1);
+    QAccessible::updateAccessibility(&event);
 }
 
 int CellGrid::target(int key) const
@@ -173,7 +185,13 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
 void CellGrid::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    showFocusFrame();
+    cell(m_current)->setFocusFrameShown(true);
+    // Qt tells screen readers of the view itself once the focus has moved, after this: the current
+    // cell is told after that, so that the reader ends on it rather than on the list.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            announceCurrent();
+    });
 }
 
 void CellGrid::focusOutEvent(QFocusEvent* event)

@@ -48,6 +48,9 @@ public:
     // The active cell, which screen readers hear as selected; 0 for none.
     int selected() const { return m_selected; }
     void setSelected(int number);
+    // The cell picked up with Ctrl+X, marked as cut; 0 for none.
+    int cutMark() const { return m_cut; }
+    void setCutMark(int number);
 
 Q_SIGNALS:
     // The mouse, as it was pressed on a cell.
@@ -70,9 +73,12 @@ private:
     // The cell a movement key leads to from the current one; 0 for a key that moves nothing.
     int target(int key) const;
     void showFocusFrame();
+    // Tells screen readers that the keyboard stands on the current cell.
+    void announceCurrent();
 
     std::array<GridCell*, kCells> m_cells{};
     QString m_itemNoun;
     int m_current = 1;
     int m_selected = 0;
+    int m_cut = 0;
 };

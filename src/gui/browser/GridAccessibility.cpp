@@ -25,7 +25,7 @@ public:
         case QAccessible::Name:
             return cell()->grid()->accessibleCellName(cell()->number());
         case QAccessible::Description:
-            return cell()->detail();
+            return cell()->accessibleDescription();
         default:
             return QAccessibleWidget::text(t);
         }

@@ -3,6 +3,7 @@
 
 #include "browser/CellDrag.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -42,6 +43,33 @@ void GridCell::setMark(Mark mark, const QString& note)
     setFont(styled);
     updateToolTip();
     update();
+    descriptionChanged();
+}
+
+void GridCell::setCut(bool cut)
+{
+    if (cut == m_cut)
+        return;
+    m_cut = cut;
+    update();
+    descriptionChanged();
+}
+
+QString GridCell::accessibleDescription() const
+{
+    QStringList lines;
+    for (const QString& line : {m_detail, m_note})
+        if (!line.isEmpty())
+            lines << line;
+    if (m_cut)
+        lines << QStringLiteral("Cut, to be moved with Ctrl+V.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void GridCell::descriptionChanged()
+{
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString GridCell::shownText() const
@@ -77,8 +105,14 @@ void GridCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     drawFrame(&painter);
-    // Plain text, never markup: the title is shown as it was typed.
-    painter.setPen(palette().color(QPalette::WindowText));
+    // Plain text, never markup: the title is shown as it was typed. A cut one is dimmed, halfway
+    // to the background.
+    QColor ink = palette().color(QPalette::WindowText);
+    if (m_cut) {
+        const QColor paper = palette().color(QPalette::Window);
+        ink = QColor((ink.red() + paper.red()) / 2, (ink.green() + paper.green()) / 2, (ink.blue() + paper.blue()) / 2);
+    }
+    painter.setPen(ink);
     painter.drawText(contentsRect(), Qt::AlignCenter, shownText());
     if (!m_focusFrame)
         return;

@@ -37,6 +37,12 @@ public:
     // What is drawn: the text, shortened at its end when it does not fit.
     QString shownText() const;
 
+    // A folder-location picked up with Ctrl+X: its text is drawn dimmed until it is put down.
+    void setCut(bool cut);
+    bool isCut() const { return m_cut; }
+    // What screen readers hear besides the name: the detail, the note, and that it is cut.
+    QString accessibleDescription() const;
+
     bool focusFrameShown() const { return m_focusFrame; }
     void setFocusFrameShown(bool shown);
 
@@ -61,6 +67,7 @@ protected:
 
 private:
     void updateToolTip();
+    void descriptionChanged();
 
     CellGrid* m_grid;
     int m_number;
@@ -69,6 +76,7 @@ private:
     Mark m_mark = Mark::Plain;
     QString m_note;
     bool m_focusFrame = false;
+    bool m_cut = false;
     // Where the left button went down, until a drag starts or the button is let go.
     std::optional<QPoint> m_pressedAt;
 };

@@ -455,6 +455,14 @@ void MainWindow::showSnapshot(const CabinetSnapshot& snapshot)
     m_shelves->moveArrow(shelf);
     m_locations->showCaption(shelf, snapshot.shelfName(shelf));
     m_locations->showTitles(snapshot);
+    showCutMark();
+}
+
+void MainWindow::showCutMark()
+{
+    const Selection& selection = m_services.selection;
+    const bool here = m_cut && m_cut->cabinet == selection.activeCabinet && m_cut->shelf == selection.activeShelf;
+    m_locations->grid()->setCutMark(here ? m_cut->location : 0);
 }
 
 void MainWindow::undoable(const QString& name, const std::function<void()>& change)
@@ -728,6 +736,7 @@ void MainWindow::cutLocation(int location)
         m_cut.reset();
     else
         m_cut = slot;
+    showCutMark();
 }
 
 void MainWindow::pasteLocation(int location)

@@ -84,6 +84,8 @@ private:
     void buildTimers();
     void placeWindow(const StoreValues& values);
     void showSnapshot(const CabinetSnapshot& snapshot);
+    // Marks the folder-location picked up with Ctrl+X, when it is on the shelf shown.
+    void showCutMark();
 
     void pickCabinet(int index);
     void saveSelectedAsDefault();
