@@ -2,9 +2,11 @@
 #include "ui/XdgLauncher.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -24,13 +26,46 @@ int errorNumberForExitCode(int exitCode, bool isDocument)
     }
 }
 
+// How long after a start that is to leave the keyboard alone the keyboard is taken back: a file
+// manager that is not running yet takes a few seconds to show its window.
+constexpr int kKeepFocusMs = 8000;
+
+// Window managers give each new window the keyboard. For a while after the start this takes it
+// back whenever no window of the program has it any longer, for the window that had it last.
+class FocusKeeper : public QObject {
+public:
+    explicit FocusKeeper(QObject* parent) : QObject(parent), m_last(QGuiApplication::focusWindow())
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &FocusKeeper::focusMoved);
+        QTimer::singleShot(kKeepFocusMs, this, [this] { deleteLater(); });
+    }
+
+private:
+    void focusMoved(QWindow* window)
+    {
+        if (window) {
+            m_last = window;
+            return;
+        }
+        if (m_last && m_last->isVisible()) {
+            m_last->raise();
+            m_last->requestActivate();
+        }
+    }
+
+    QPointer<QWindow> m_last;
+};
+
 } // namespace
 
 XdgLauncher::XdgLauncher(QObject* parent) : QObject(parent) {}
 
-void XdgLauncher::openFolder(const QString& path, WindowState, QObject* context, FailureHandler onFailure)
+void XdgLauncher::openFolder(const QString& path, WindowState state, QObject* context, FailureHandler onFailure)
 {
-    // xdg-open offers no window states; the desktop decides how the file manager appears.
+    // xdg-open offers no window states; the desktop decides how the file manager appears. Only
+    // one that is to stay out of the way is kept behind, by keeping the keyboard here.
+    if (state == WindowState::MinimizedWithoutFocus)
+        new FocusKeeper(this);
     start(path, false, context, std::move(onFailure));
 }
 

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built orvanta as a screen reader hears it: in an Xvfb display with a window manager, on a
+// session bus and an accessibility bus of its own, with a listener of accessibility events as a
+// screen reader has (atspi-listener.py). The code typed at the gate never reaches the bus; the
+// backup folder opened at the start does not take the keyboard away; entering the shelf column
+// ends on its current shelf. Skipped where the buses or the tools are missing, unless CI is set.
+#include "TestMain.h"
+#include "store/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// No character of it appears in any caption or title the gate and its boxes show.
+const QString kCode = QStringLiteral("97532468");
+const QString kMainWindow = QStringLiteral("^ Orvanta 1\\.0$");
+const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
+const QString kFileManager = QStringLiteral("^Files: ");
+constexpr int kSkip = 77;
+
+bool onCi()
+{
+    return !qEnvironmentVariableIsEmpty("CI") && qgetenv("CI") != "false";
+}
+
+// Skipped with a message here; under CI a missing part is a failure.
+int missing(const char* what)
+{
+    std::printf("%s: %s\n", onCi() ? "FAIL" : "SKIP", what);
+    return onCi() ? 1 : kSkip;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(10000);
+    QString out = QString::fromUtf8(process.readAllStandardOutput());
+    while (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
+}
+
+QString xdo(const QStringList& args)
+{
+    return run(QStringLiteral("xdotool"), args);
+}
+
+QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
+        if (!ids.isEmpty())
+            return ids.split('\n').first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (xdo({"search", "--onlyvisible", "--name", titlePattern}).isEmpty())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString activeWindow()
+{
+    return xdo({"getactivewindow"});
+}
+
+void press(const QString& window, const QString& key)
+{
+    xdo({"windowfocus", "--sync", window});
+    xdo({"key", "--clearmodifiers", key});
+}
+
+void typeText(const QString& window, const QString& text)
+{
+    xdo({"windowfocus", "--sync", window});
+    xdo({"type", "--delay", "20", text});
+}
+
+// One event as the listener heard it.
+struct Heard {
+    QJsonObject event;
+    QString type() const { return event.value("type").toString(); }
+    QJsonObject source() const { return event.value("source").toObject(); }
+    QString role() const { return source().value("role").toString(); }
+    QString name() const { return source().value("name").toString(); }
+    bool focused() const { return type() == "object:state-changed:focused" && event.value("detail1").toInt() == 1; }
+    // Every text the event and its source carried.
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const QJsonObject& part : {event, source(), event.value("data").toObject()})
+            for (const char* key : {"data", "name", "description", "text"})
+                if (part.value(key).isString())
+                    all << part.value(key).toString();
+        return all;
+    }
+};
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void codeNeverReachesTheBus();
+    void startKeepsTheKeyboard();
+    void enteringTheShelfColumnEndsOnTheCurrentShelf();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<QProcess> start();
+    QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
+    // What the listener heard since the last call, once it has been quiet for a moment.
+    QList<Heard> heard();
+
+    QTemporaryDir m_home;
+    QProcess m_listener;
+    std::unique_ptr<QProcess> m_running;
+    QString m_main;
+};
+
+void TestReader::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    for (const char* folder : {"config", "data", "run", "tools", "work", "backup"})
+        QVERIFY(QDir(m_home.path()).mkpath(folder));
+    QFile::setPermissions(m_home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A file manager of the test's own, first on the path: it opens a window of its own, which the
+    // window manager gives the keyboard to, as it does any new window.
+    QFile opener(m_home.filePath("tools/xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexec xmessage -buttons '' -title \"Files: $1\" \"$1\"\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    m_listener.setProgram(QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                                : QStringLiteral("python3"));
+    m_listener.setArguments({QStringLiteral(ORVANTA_LISTENER)});
+    m_listener.start();
+    QByteArray first;
+    while (!first.contains('\n') && m_listener.waitForReadyRead(20000))
+        first += m_listener.readLine();
+    if (!first.startsWith("ready")) {
+        const QByteArray why = "the accessibility bus cannot be listened on: " + first.trimmed() + ' ' +
+                               m_listener.readAllStandardError().trimmed();
+        if (onCi())
+            QFAIL(why.constData());
+        QSKIP(why.constData());
+    }
+}
+
+std::unique_ptr<QProcess> TestReader::start()
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+    env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // As when a screen reader runs: the program speaks on the accessibility bus.
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(m_home.filePath("work"));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral(ORVANTA_PROGRAM), {});
+    return process;
+}
+
+QList<Heard> TestReader::heard()
+{
+    // Events cross two buses: they are all in once a second passes without one.
+    QByteArray lines;
+    do {
+        lines += m_listener.readAllStandardOutput();
+    } while (m_listener.waitForReadyRead(1000));
+    QList<Heard> all;
+    for (const QByteArray& line : lines.split('\n')) {
+        const QJsonDocument json = QJsonDocument::fromJson(line);
+        if (json.isObject())
+            all.append({json.object()});
+    }
+    return all;
+}
+
+void TestReader::codeNeverReachesTheBus()
+{
+    // The first start registers the code, with a mistake mended on the way.
+    auto first = start();
+    const QString question = waitForWindow("^Orvanta New Install / Re-install Process\\.$");
+    QVERIFY2(!question.isEmpty(), "the first-start question did not appear");
+    press(question, "Return");
+    const QString newCode = waitForWindow("^ Orvanta: Enter New Access-Code$");
+    QVERIFY(!newCode.isEmpty());
+    typeText(newCode, kCode + "0");
+    press(newCode, "BackSpace");
+    press(newCode, "Tab");
+    typeText(newCode, kCode);
+    press(newCode, "Return");
+    const QString registered = waitForWindow("^Orvanta: New Access-Code Registered$");
+    QVERIFY2(!registered.isEmpty(), "the code was not registered");
+    press(registered, "Return");
+    QVERIFY(first->waitForFinished(10000));
+    // The next start finds a backup folder, and shows it as it checks it.
+    QVERIFY(SettingsStore(storePath()).saveSetting("Startup", "BackupPath", m_home.filePath("backup")));
+
+    m_running = start();
+    const QString gate = waitForWindow("^ Orvanta 1\\.0: User Verification$");
+    QVERIFY2(!gate.isEmpty(), "the login did not appear");
+    typeText(gate, kCode);
+    QList<Heard> atTheGate = heard();
+    press(gate, "Return");
+    m_main = waitForWindow(kMainWindow);
+    QVERIFY2(!m_main.isEmpty(), "the main window did not appear");
+
+    int typed = 0;
+    for (const Heard& h : std::as_const(atTheGate)) {
+        for (QString text : h.texts()) {
+            // The program's path, which the bus gives as the application's description, is no secret.
+            text.remove(QStringLiteral(ORVANTA_PROGRAM));
+            for (QChar c : kCode)
+                QVERIFY2(!text.contains(c), QJsonDocument(h.event).toJson().constData());
+        }
+        if (h.type() == "object:text-changed:insert" && h.role() == "password text") {
+            QCOMPARE(h.event.value("data").toString(), QStringLiteral("*"));
+            ++typed;
+        }
+    }
+    // Each character typed was heard, as an echo character: 9 and 8 at the first start, 8 now.
+    QCOMPARE(typed, 9 + 8 + 8);
+}
+
+void TestReader::startKeepsTheKeyboard()
+{
+    QVERIFY(!m_main.isEmpty());
+    const QString validity = waitForWindow(kValidityMessage);
+    QVERIFY2(!validity.isEmpty(), "no word on the backup folder's validity");
+    const QString files = waitForWindow(kFileManager);
+    QVERIFY2(!files.isEmpty(), "the file manager did not open the backup folder");
+    // The file manager's window came up after the message: the message keeps the keyboard.
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), validity, 3000);
+    QTest::qWait(1000);
+    QCOMPARE(activeWindow(), validity);
+    // So a key with no window named goes to the message, and then the main window has the keyboard.
+    xdo({"key", "--clearmodifiers", "Return"});
+    QVERIFY(waitUntilGone(kValidityMessage));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_main, 3000);
+    QVERIFY(!waitForWindow(kFileManager, 100).isEmpty()); // behind, not closed
+}
+
+void TestReader::enteringTheShelfColumnEndsOnTheCurrentShelf()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "F6"); // from the top strip to the shelf column
+    QStringList focused;
+    for (const Heard& h : heard()) {
+        if (h.focused())
+            focused << h.role() + ": " + h.name();
+    }
+    QVERIFY2(focused.size() >= 2, qPrintable(focused.join(" | ")));
+    QCOMPARE(focused.mid(focused.size() - 2),
+             (QStringList{"list: Shelves of Cabinet1: ", "list item: Shelf 1, empty"}));
+}
+
+void TestReader::cleanupTestCase()
+{
+    if (m_running) {
+        m_running->kill();
+        m_running->waitForFinished(5000);
+    }
+    m_listener.kill();
+    m_listener.waitForFinished(5000);
+}
+
+int main(int argc, char* argv[])
+{
+    // A session bus of its own, on which the accessibility bus starts when it is first asked for.
+    if (qEnvironmentVariableIsEmpty("ORVANTA_READER_SESSION")) {
+        if (QStandardPaths::findExecutable("dbus-run-session").isEmpty())
+            return missing("dbus-run-session is not installed");
+        QProcess session;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVANTA_READER_SESSION", "1");
+        session.setProcessEnvironment(env);
+        session.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList args{"--", QString::fromLocal8Bit(argv[0])};
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        session.start("dbus-run-session", args);
+        if (!session.waitForFinished(-1) || session.exitStatus() != QProcess::NormalExit)
+            return 1;
+        return session.exitCode();
+    }
+    for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox", "xmessage"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return missing(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    }
+    QProcess xserver;
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QByteArray display;
+    while (!display.contains('\n') && xserver.waitForReadyRead(10000))
+        display += xserver.readAllStandardOutput();
+    bool isNumber = false;
+    display.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        std::printf("FAIL: Xvfb named no display: %s\n", xserver.readAllStandardError().constData());
+        return 1;
+    }
+    qputenv("DISPLAY", ":" + display.trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    for (int i = 0; i < 100; ++i) {
+        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+            break;
+        QThread::msleep(100);
+    }
+
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        TestReader test;
+        result = TestMain::run(&test, argc, argv);
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
+    xserver.terminate();
+    xserver.waitForFinished(5000);
+    return result;
+}
+
+#include "tst_reader.moc"
