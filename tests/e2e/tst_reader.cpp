@@ -3,7 +3,8 @@
 // session bus and an accessibility bus of its own, with a listener of accessibility events as a
 // screen reader has (atspi-listener.py). The code typed at the gate never reaches the bus; the
 // backup folder opened at the start does not take the keyboard away; entering the shelf column
-// ends on its current shelf. Skipped where the buses or the tools are missing, unless CI is set.
+// and the folder-location panel ends on the current item; a cut folder-location is dimmed and
+// described as cut. Skipped where the buses or the tools are missing, unless CI is set.
 #include "TestMain.h"
 #include "store/SettingsStore.h"
 
@@ -12,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +125,25 @@ struct Heard {
     }
 };
 
+// Folder-location 1's text as the screen shows it: its place in twips, 15 to a pixel, in the area
+// below the main window's menu bar, inside the focus frame.
+QImage cell1(const QString& mainWindow)
+{
+    QTest::qWait(500);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(mainWindow.toULongLong()).toImage();
+    const int menu = shot.height() - 6525 / 15;
+    return shot.copy(5055 / 15 + 7, menu + 2190 / 15 + 7, 1935 / 15 - 14, 455 / 15 - 14);
+}
+
+int darkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 class TestReader : public QObject {
@@ -132,6 +154,7 @@ private Q_SLOTS:
     void codeNeverReachesTheBus();
     void startKeepsTheKeyboard();
     void enteringTheShelfColumnEndsOnTheCurrentShelf();
+    void cutFolderLocationIsDimmedAndToldCut();
     void cleanupTestCase();
 
 private:
@@ -229,8 +252,12 @@ void TestReader::codeNeverReachesTheBus()
     QVERIFY2(!registered.isEmpty(), "the code was not registered");
     press(registered, "Return");
     QVERIFY(first->waitForFinished(10000));
-    // The next start finds a backup folder, and shows it as it checks it.
-    QVERIFY(SettingsStore(storePath()).saveSetting("Startup", "BackupPath", m_home.filePath("backup")));
+    // The next start finds a backup folder, and shows it as it checks it; the folder is stored in
+    // a folder-location too.
+    SettingsStore store(storePath());
+    QVERIFY(store.saveSetting("Startup", "BackupPath", m_home.filePath("backup")));
+    QVERIFY(store.saveSetting("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title", "Backups"));
+    QVERIFY(store.saveSetting("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", m_home.filePath("backup")));
 
     m_running = start();
     const QString gate = waitForWindow("^ Orvanta 1\\.0: User Verification$");
@@ -289,6 +316,37 @@ void TestReader::enteringTheShelfColumnEndsOnTheCurrentShelf()
     QVERIFY2(focused.size() >= 2, qPrintable(focused.join(" | ")));
     QCOMPARE(focused.mid(focused.size() - 2),
              (QStringList{"list: Shelves of Cabinet1: ", "list item: Shelf 1, empty"}));
+}
+
+void TestReader::cutFolderLocationIsDimmedAndToldCut()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "F6"); // on to the folder-location panel
+    QStringList focused;
+    for (const Heard& h : heard()) {
+        if (h.focused())
+            focused << h.role() + ": " + h.name();
+    }
+    QVERIFY2(focused.size() >= 2, qPrintable(focused.join(" | ")));
+    QCOMPARE(focused.mid(focused.size() - 2), (QStringList{"list: Locations of Shelf 1: ", "list item: Backups"}));
+
+    const QImage before = cell1(m_main);
+    press(m_main, "ctrl+x");
+    QList<Heard> told = heard();
+    const QImage after = cell1(m_main);
+    QVERIFY(after.save(QStringLiteral("e2e-cut-folder-location.png")));
+    // Drawn dimmed: the text's dark pixels go, the lighter ones of the dimmed text come.
+    QVERIFY(before != after);
+    QVERIFY2(
+        darkPixels(after) * 4 < darkPixels(before),
+        qPrintable(QStringLiteral("%1 dark pixels before, %2 after").arg(darkPixels(before)).arg(darkPixels(after))));
+    QStringList descriptions;
+    for (const Heard& h : std::as_const(told)) {
+        if (h.type() == "object:property-change:accessible-description")
+            descriptions << h.name() + ": " + h.source().value("description").toString();
+    }
+    QCOMPARE(descriptions, QStringList{"Backups: " + m_home.filePath("backup") + "\nCut, to be moved with Ctrl+V."});
 }
 
 void TestReader::cleanupTestCase()
