@@ -155,11 +155,18 @@ private Q_SLOTS:
     void startKeepsTheKeyboard();
     void enteringTheShelfColumnEndsOnTheCurrentShelf();
     void cutFolderLocationIsDimmedAndToldCut();
+    void recheckHearsNothingOfTheCode();
     void cleanupTestCase();
 
 private:
     std::unique_ptr<QProcess> start();
     QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
+    // The program's path, which the bus gives as the application's description, and the test's
+    // folders, which paths of folder-locations hold, are no secret: what is left of the text.
+    QString withoutPaths(QString text) const
+    {
+        return text.remove(QStringLiteral(ORVANTA_PROGRAM)).remove(m_home.path());
+    }
     // What the listener heard since the last call, once it has been quiet for a moment.
     QList<Heard> heard();
 
@@ -270,11 +277,9 @@ void TestReader::codeNeverReachesTheBus()
 
     int typed = 0;
     for (const Heard& h : std::as_const(atTheGate)) {
-        for (QString text : h.texts()) {
-            // The program's path, which the bus gives as the application's description, is no secret.
-            text.remove(QStringLiteral(ORVANTA_PROGRAM));
-            for (QChar c : kCode)
-                QVERIFY2(!text.contains(c), QJsonDocument(h.event).toJson().constData());
+        for (const QString& text : h.texts()) {
+            for (QChar c : withoutPaths(text))
+                QVERIFY2(!kCode.contains(c), QJsonDocument(h.event).toJson().constData());
         }
         if (h.type() == "object:text-changed:insert" && h.role() == "password text") {
             QCOMPARE(h.event.value("data").toString(), QStringLiteral("*"));
@@ -347,6 +352,37 @@ void TestReader::cutFolderLocationIsDimmedAndToldCut()
             descriptions << h.name() + ": " + h.source().value("description").toString();
     }
     QCOMPARE(descriptions, QStringList{"Backups: " + m_home.filePath("backup") + "\nCut, to be moved with Ctrl+V."});
+}
+
+// File > Change Access-Code asks for the code again; typed, then the re-check closed with Escape.
+void TestReader::recheckHearsNothingOfTheCode()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "alt+f");
+    xdo({"key", "--clearmodifiers", "Return"});
+    const QString question = waitForWindow("^Orvanta 1\\.0$");
+    QVERIFY2(!question.isEmpty(), "no question before the code is changed");
+    press(question, "Return"); // Yes
+    const QString recheck = waitForWindow("^ Orvanta 1\\.0: User Verification$");
+    QVERIFY2(!recheck.isEmpty(), "the code was not asked for again");
+    typeText(recheck, kCode);
+    const QList<Heard> atTheRecheck = heard();
+    press(recheck, "Escape");
+    const QString denied = waitForWindow("^Orvanta$");
+    QVERIFY2(!denied.isEmpty(), "closing the re-check was not refused");
+    press(denied, "Return");
+
+    int typed = 0;
+    for (const Heard& h : atTheRecheck) {
+        for (const QString& text : h.texts()) {
+            for (QChar c : withoutPaths(text))
+                QVERIFY2(!kCode.contains(c), QJsonDocument(h.event).toJson().constData());
+        }
+        if (h.type() == "object:text-changed:insert" && h.role() == "password text")
+            ++typed;
+    }
+    QCOMPARE(typed, 8);
 }
 
 void TestReader::cleanupTestCase()
