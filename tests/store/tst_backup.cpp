@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -99,8 +98,9 @@ private:
         return true;
     }
 
-    // A quoted text from line[pos] on: backslash and double quote escaped; in a name also a
-    // character below U+0020 as \x and two lowercase hex digits. pos ends after the closing quote.
+    // A quoted text from line[pos] on: backslash and double quote escaped; in a name also CR and LF
+    // as \r and \n, and the other characters below U+0020 as they are, which a value never holds.
+    // pos ends after the closing quote.
     std::optional<QString> quoted(const QString& line, qsizetype& pos, bool name)
     {
         if (pos >= line.size() || line[pos] != QLatin1Char('"'))
@@ -112,7 +112,7 @@ private:
                 ++pos;
                 return text;
             }
-            if (c.unicode() < 0x20)
+            if (c.unicode() < 0x20 && !name)
                 return reject(QStringLiteral("a control character in a quoted text")), std::nullopt;
             if (c != QLatin1Char('\\')) {
                 text += c;
@@ -122,9 +122,9 @@ private:
             if (rest.startsWith(QLatin1Char('\\')) || rest.startsWith(QLatin1Char('"'))) {
                 text += rest[0];
                 ++pos;
-            } else if (name && QRegularExpression(QStringLiteral("^x[01][0-9a-f]")).match(rest).hasMatch()) {
-                text += QChar(rest.sliced(1, 2).toUShort(nullptr, 16));
-                pos += 3;
+            } else if (name && (rest.startsWith(QLatin1Char('r')) || rest.startsWith(QLatin1Char('n')))) {
+                text += rest[0] == QLatin1Char('r') ? QLatin1Char('\r') : QLatin1Char('\n');
+                ++pos;
             } else {
                 return reject(QStringLiteral("an unknown escape")), std::nullopt;
             }
@@ -248,7 +248,8 @@ private Q_SLOTS:
     void everyValueReadsBackExactly();
     void controlCharactersAreWrittenAsHex_data();
     void controlCharactersAreWrittenAsHex();
-    void sectionThatWouldBreakALineIsRefused();
+    void namesABackupCannotHoldAreRefused_data();
+    void namesABackupCannotHoldAreRefused();
     void nameThatIsNotAFileIsLeftAlone_data();
     void nameThatIsNotAFileIsLeftAlone();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup_data();
@@ -279,6 +280,8 @@ void TestBackup::strictReaderRejectsMalformedFiles_data()
     QTest::newRow("an unknown escape") << utf16File(head + "\"K\"=\"a\\nb\"\r\n\r\n") << "an unknown escape (line 6)";
     QTest::newRow("a hex escape in a value")
         << utf16File(head + "\"K\"=\"a\\x0ab\"\r\n\r\n") << "an unknown escape (line 6)";
+    QTest::newRow("a hex escape in a key")
+        << utf16File(head + "\"K\\x0d\"=\"v\"\r\n\r\n") << "an unknown escape (line 6)";
     QTest::newRow("a TAB in quotes") << utf16File(head + "\"K\"=\"a\tb\"\r\n\r\n")
                                      << "a control character in a quoted text (line 6)";
     QTest::newRow("uppercase hex") << utf16File(head + "\"K\"=hex(1):0A,00,00,00\r\n\r\n")
@@ -389,10 +392,13 @@ void TestBackup::controlCharactersAreWrittenAsHex_data()
     QTest::newRow("emoji and LF") << "Key" << QString::fromUtf8("😀\n") << "\"Key\"=hex(1):3d,d8,00,de,0a,00,00,00";
     QTest::newRow("CR LF in the key") << "a\r\nb"
                                       << "v"
-                                      << "\"a\\x0d\\x0ab\"=hex(1):76,00,00,00";
+                                      << "\"a\\r\\nb\"=hex(1):76,00,00,00";
     QTest::newRow("quote, backslash and LF in the key") << "\"\\\n"
                                                         << ""
-                                                        << "\"\\\"\\\\\\x0a\"=hex(1):00,00";
+                                                        << "\"\\\"\\\\\\n\"=hex(1):00,00";
+    QTest::newRow("TAB and ESC in the key") << "a\t\x1b"
+                                            << "v"
+                                            << "\"a\t\x1b\"=hex(1):76,00,00,00";
     // 64 bytes: 22 on the first line, 25 on a full one, the rest on the last.
     QTest::newRow("three lines") << "Key"
                                  << "\n" + QString(30, 'a')
@@ -417,18 +423,33 @@ void TestBackup::controlCharactersAreWrittenAsHex()
     QCOMPARE(parse(utf16File(exported.text)).values, (QList<StoredValue>{{kSection, key, value}}));
 }
 
-void TestBackup::sectionThatWouldBreakALineIsRefused()
+void TestBackup::namesABackupCannotHoldAreRefused_data()
 {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a section that would break its line")
+        << "Evil\r\n[HKEY_CURRENT_USER\\Software\\Evil]"
+        << "Key"
+        << "The section \"Evil\\r\\n[HKEY_CURRENT_USER\\\\Software\\\\Evil]\" has a name that a backup cannot hold.";
+    QTest::newRow("a key with a zero") << kSection << QStringLiteral("a") + QChar(0) + "b"
+                                       << "The key \"a\\0b\" in the section " + kSection +
+                                              " has a name that a backup cannot hold.";
+}
+
+void TestBackup::namesABackupCannotHoldAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, error);
     StoreRig rig;
     rig.put("Cabinet0", "Temp", "");
-    rig.put("Evil\r\n[HKEY_CURRENT_USER\\Software\\Evil]", "Key", "v");
+    rig.put(section, key, "v");
     QTemporaryDir folder;
     const QString file = folder.filePath(BackupExport::kFileName);
     QVERIFY(StoreRig::writeFile(file, "an earlier backup"));
     const QString before = snapshot(folder.path());
-    QCOMPARE(BackupExport::exportSettings(*rig.store, file),
-             file + ": The section \"Evil\\x0d\\x0a[HKEY_CURRENT_USER\\\\Software\\\\Evil]\" has a name that a "
-                    "backup cannot hold.");
+    QCOMPARE(BackupExport::exportSettings(*rig.store, file), file + ": " + error);
     QCOMPARE(snapshot(folder.path()), before);
 }
 

@@ -24,6 +24,14 @@ QByteArray utf16File(const QString& text)
     return utf16.encode(text);
 }
 
+// Keys and the values a registry editor gave them.
+using Changes = QHash<QString, QString>;
+
+QByteArray fixture(const QString& name)
+{
+    return StoreRig::readFile(QFINDTESTDATA("../fixtures/other-programs/" + name));
+}
+
 QByteArray exported(const SettingsStore& store)
 {
     return utf16File(BackupExport::text(store).text);
@@ -41,6 +49,8 @@ private Q_SLOTS:
     void refusedFiles();
     void registryEditorExports_data();
     void registryEditorExports();
+    void backupThroughWineRegedit_data();
+    void backupThroughWineRegedit();
     void foreignHome_data();
     void foreignHome();
     void replaceKeepsStartupAndDropsWhatTheBackupLacks();
@@ -93,8 +103,24 @@ void TestBackupReader::refusedFiles_data()
                                             << "It ends in the middle of a character: it was cut short." << 0;
     QTest::newRow("cut inside a hex value") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,\\\r\n\r\n")
                                             << "The value goes on past the end of its lines." << 6;
-    QTest::newRow("broken escape") << utf16File(kHead + kShelves + "\"Shelf1Name\"=\"a\\nb\"\r\n\r\n")
-                                   << "A backslash stands before a character it cannot escape." << 6;
+    // Registry editors write \\ \" \n \r and nothing else: not \t, not \0, and no hex escape in a name.
+    const QString noEscape = QStringLiteral("A backslash stands before a character it cannot escape.");
+    QTest::newRow("TAB escape") << utf16File(kHead + kShelves + "\"Shelf1Name\"=\"a\\tb\"\r\n\r\n") << noEscape << 6;
+    QTest::newRow("zero escape") << utf16File(kHead + kShelves + value + "\"Shelf2Name\"=\"a\\0\"\r\n\r\n") << noEscape
+                                 << 7;
+    QTest::newRow("hex escape in a name")
+        << utf16File(kHead + kShelves + "\"Shelf1\\x0dName\"=\"a\"\r\n\r\n") << noEscape << 6;
+    QTest::newRow("backslash at the end")
+        << utf16File(kHead + kShelves + "\"Shelf1Name\"=\"a\\\r\n\r\n") << noEscape << 6;
+    // Five bytes of Windows-1252 stand for no character.
+    QByteArray regedit4 = "REGEDIT4\r\n\r\n" + kShelves.toLatin1() + "\"Shelf1Name\"=\"\x80 \x9f\"\r\n";
+    for (const char byte : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'})
+        QTest::newRow(qPrintable(QStringLiteral("REGEDIT4 with byte %1").arg(uchar(byte), 0, 16)))
+            << regedit4 + "\"Shelf2Name\"=\"a" + byte + "\"\r\n\r\n"
+            << QStringLiteral("It is not UTF-8, so it is read as Windows-1252, where the byte 0x%1 stands for no "
+                              "character.")
+                   .arg(QString::number(uchar(byte), 16).toUpper())
+            << 5;
     QTest::newRow("unclosed quote") << utf16File(kHead + kShelves + value + "\"Shelf2Name\"=\"Home\r\n\r\n")
                                     << "A quoted text has no closing double quote." << 7;
     QTest::newRow("odd hex bytes") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,00\r\n\r\n")
@@ -130,7 +156,8 @@ void TestBackupReader::registryEditorExports_data()
     const QString root = QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0");
     // What a registry editor writes: its own key casing, a default value, other types, keys beside
     // and below the program's sections, uppercase hex broken over indented lines.
-    const QString body = root + "]\r\n\r\n" + root + "\\CabinetNames]\r\n\"Cabinet1Name\"=\"Home\"\r\n@=\"\"\r\n\r\n" +
+    const QString body = root + "]\r\n\r\n" + root + "\\CabinetNames]\r\n\"Cabinet1Name\"=\"Home\"\r\n@=\"\"\r\n" +
+                         "\"Cabinet2Name\"=\"Two\\r\\nlines\\n\\\\n\"\r\n\r\n" +
                          "[hkey_current_user\\software\\vb and vba program settings\\orvanta1_0\\cabinet0shelves]\r\n" +
                          "\"shelf2name\"=\"C:\\\\Work \\\"Q\\\"\"\r\n\"Count\"=dword:00000010\r\n" +
                          "\"Shelf3Name\"=hex(1):41,00,0D,00,0A,00,\\\r\n  42,00,00,00\r\n\r\n" + root +
@@ -138,17 +165,19 @@ void TestBackupReader::registryEditorExports_data()
                          "\\Unknown]\r\n\"Shelf5Name\"=\"no\"\r\n\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n" +
                          "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Shelf6Name\"=\"no\"\r\n\r\n";
     const QList<StoredValue> values{{"CabinetNames", "Cabinet1Name", "Home"},
+                                    {"CabinetNames", "Cabinet2Name", "Two\r\nlines\n\\n"},
                                     {"Cabinet0Shelves", "Shelf2Name", "C:\\Work \"Q\""},
                                     {"Cabinet0Shelves", "Shelf3Name", "A\r\nB"}};
     QTest::newRow("UTF-16") << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + body)
                             << values << 6;
     QString regedit4 = QStringLiteral("REGEDIT4\r\n\r\n") + body;
-    regedit4.replace(QStringLiteral("\"Home\""), QString::fromUtf8("\"Hôme\""));
-    QList<StoredValue> latin1 = values;
-    latin1[0].value = QString::fromUtf8("Hôme");
-    QTest::newRow("REGEDIT4, Latin-1") << regedit4.toLatin1() << latin1 << 6;
+    const QString home = QString::fromUtf8("Hôme € “Œ” – Ÿ");
+    regedit4.replace(QStringLiteral("\"Home\""), '"' + home + '"');
+    QList<StoredValue> ansi = values;
+    ansi[0].value = home;
+    QTest::newRow("REGEDIT4, Windows-1252") << QByteArray(QStringEncoder("windows-1252").encode(regedit4)) << ansi << 6;
     QTest::newRow("REGEDIT4, UTF-8, LF only")
-        << regedit4.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8() << latin1 << 6;
+        << regedit4.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8() << ansi << 6;
 }
 
 void TestBackupReader::registryEditorExports()
@@ -161,6 +190,53 @@ void TestBackupReader::registryEditorExports()
     QVERIFY(reading.backup);
     QCOMPARE(reading.backup->values, values);
     QCOMPARE(reading.backup->leftOut, leftOut);
+}
+
+// A backup of the program's, imported into Wine's regedit and exported again: every value comes
+// back as it was, but for what the editor itself changed.
+void TestBackupReader::backupThroughWineRegedit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Changes>("changed"); // "key" -> what the editor made of it
+    // It ends a text at its first zero character.
+    const Changes cut{{"Cabinet0Shelf3Location2Title", "nul"}, {"Cabinet0Shelf3Location2Path", "/srv/nul"}};
+    QTest::newRow("UTF-16") << "wine-regedit-export.reg" << cut;
+    // Windows-1252 holds € œ ’ – — … ‰ Ÿ and all of Latin-1, but no CJK, emoji or C1 control.
+    Changes ansi = cut;
+    ansi.insert({{"Cabinet0Shelf2Location4Title", "??????"},
+                 {"Cabinet0Shelf2Location4Path", "/srv/??????"},
+                 {"Cabinet0Shelf2Location5Title", "emoji ?? here"},
+                 {"Cabinet0Shelf2Location5Path", "/srv/emoji ?? here"},
+                 {"Cabinet0Shelf3Location3Title", "C1 ??? end"},
+                 {"Cabinet0Shelf3Location3Path", "/srv/C1 ??? end"}});
+    QTest::newRow("REGEDIT4") << "wine-regedit4-export.reg" << ansi;
+}
+
+void TestBackupReader::backupThroughWineRegedit()
+{
+    QFETCH(QString, file);
+    QFETCH(Changes, changed);
+    const BackupReader::Reading ours = BackupReader::parse(fixture("orvanta-backup.reg"));
+    QCOMPARE(ours.error, QString());
+    QVERIFY(ours.backup);
+    QList<StoredValue> expected = ours.backup->values;
+    QCOMPARE(expected.size(), 69);
+    for (StoredValue& value : expected)
+        value.value = changed.value(value.key, value.value);
+
+    const BackupReader::Reading theirs = BackupReader::parse(fixture(file));
+    QCOMPARE(theirs.error, QString());
+    QVERIFY(theirs.backup);
+    QCOMPARE(theirs.backup->values, expected);
+    QCOMPARE(theirs.backup->leftOut, 0);
+
+    // Restored key for key.
+    StoreRig rig;
+    QCOMPARE(BackupReader::replaceCabinets(*rig.store, theirs.backup->values), std::nullopt);
+    for (const StoredValue& value : expected) {
+        if (Layout::isCabinetSection(value.section))
+            QCOMPARE(rig.onDisk(value.section, value.key), value.value);
+    }
 }
 
 void TestBackupReader::foreignHome_data()

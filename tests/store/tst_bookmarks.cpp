@@ -13,6 +13,7 @@
 using namespace DesktopBookmarks;
 
 Q_DECLARE_METATYPE(DesktopBookmarks::Bookmark)
+Q_DECLARE_METATYPE(DesktopBookmarks::Format)
 
 namespace {
 
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void createsAMissingFileOnlyWhenAsked();
     void titles_data();
     void titles();
+    void filesOfGtkAndKdeThemselves_data();
+    void filesOfGtkAndKdeThemselves();
+    void kdeFileWithAZeroByteIsLeftAlone();
 
 private:
     QString write(const QString& name, const QByteArray& bytes)
@@ -308,6 +312,83 @@ void BookmarksTest::titles()
     QFETCH(Bookmark, bookmark);
     QFETCH(QString, title);
     QCOMPARE(titleFor(bookmark), title);
+}
+
+void BookmarksTest::filesOfGtkAndKdeThemselves_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Bookmarks>("expected");
+    // Twelve folders with awkward names, as the fixtures' README tells; two labelled in GTK's side bar.
+    const QString base = QStringLiteral("/tmp/fixture-home/Folders/");
+    const auto at = [&base](const char* name, const char* label = "") {
+        return Bookmark{base + QString::fromUtf8(name), QString::fromUtf8(label)};
+    };
+    QTest::newRow("GTK") << Format::Gtk << "gtk-bookmarks"
+                         << Bookmarks{at("漢字フォルダ"),
+                                      at("ünï ✓"),
+                                      at("tab\tinside"),
+                                      at("quote\"s 'and' apostrophes"),
+                                      at("line\nbreak"),
+                                      at("hash#and%percent"),
+                                      at("a&b <c>"),
+                                      at("-leading dash"),
+                                      at("Café €"),
+                                      at("$(id)"),
+                                      at("With Spaces", "ünï – label €"),
+                                      at("Projects", "Work & Play")};
+    // Neither the folder on another machine nor the web page.
+    QTest::newRow("KDE") << Format::Xbel << "kde-bookmarks.xbel"
+                         << Bookmarks{at("$(id)", "$(id)"),
+                                      at("-leading dash", "-leading dash"),
+                                      at("Café €", "Café €"),
+                                      at("Projects", "Work & Play"),
+                                      at("With Spaces", "Ünï – label €"),
+                                      at("a&b <c>", "<b>not bold</b> & \"quoted\""),
+                                      at("hash#and%percent", "hash#and%percent"),
+                                      at("line\nbreak", "line break"),
+                                      at("quote\"s 'and' apostrophes", "quote\"s 'and' apostrophes"),
+                                      at("tab\tinside", "tab\tinside"),
+                                      at("ünï ✓", "ünï ✓"),
+                                      at("漢字フォルダ", "漢字フォルダ")};
+}
+
+void BookmarksTest::filesOfGtkAndKdeThemselves()
+{
+    QFETCH(Format, format);
+    QFETCH(QString, file);
+    QFETCH(Bookmarks, expected);
+    const QByteArray theirs = StoreRig::readFile(QFINDTESTDATA("../fixtures/other-programs/" + file));
+    QVERIFY(!theirs.isEmpty());
+    const QString path = write(file, theirs);
+    const Reading reading = read({format, path});
+    QCOMPARE(reading.error, QString());
+    QCOMPARE(reading.bookmarks, expected);
+
+    // Added to: every byte of theirs stays, and theirs come back first, as they were.
+    const Bookmark added{QStringLiteral("/srv/Neu & <mehr>"), QStringLiteral("Neu")};
+    const Addition addition = add({format, path}, expected + Bookmarks{added});
+    QCOMPARE(addition.error, QString());
+    QCOMPARE(addition.added, Bookmarks{added});
+    const QByteArray now = StoreRig::readFile(path);
+    const qsizetype end = format == Format::Gtk ? theirs.size() : theirs.lastIndexOf("</xbel>");
+    QVERIFY(now.startsWith(theirs.left(end)));
+    QVERIFY(now.endsWith(theirs.mid(end)));
+    QCOMPARE(read({format, path}).bookmarks, expected + Bookmarks{added});
+}
+
+// KDE's importer once wrote a zero byte into a title: no XML, so the file is reported and left alone.
+void BookmarksTest::kdeFileWithAZeroByteIsLeftAlone()
+{
+    const QByteArray theirs =
+        StoreRig::readFile(QFINDTESTDATA("../fixtures/other-programs/kde-bookmarks-with-nul.xbel"));
+    QVERIFY(theirs.contains('\0'));
+    const QString path = write("user-places.xbel", theirs);
+    const Reading reading = read({Format::Xbel, path});
+    QCOMPARE(reading.error, kXbelError + "Unexpected ''. (line 69).");
+    QCOMPARE(reading.bookmarks, Bookmarks{});
+    QCOMPARE(add({Format::Xbel, path}, {{"/srv/new", "New"}}).error, reading.error);
+    QCOMPARE(StoreRig::readFile(path), theirs);
 }
 
 ORVANTA_TEST_GUILESS_MAIN(BookmarksTest)

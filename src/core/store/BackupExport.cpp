@@ -33,20 +33,20 @@ QString quoted(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A key's name. The format has no hex form for a name, and one written as it stands would break its
-// line at a CR or LF. So backslash and double quote are escaped as for a value, and each character
-// below U+0020 becomes a backslash, "x" and two lowercase hex digits ("a\x0d\x0ab" for a, CR, LF, b).
-// Every backslash of the name itself is doubled, so the form reads back exactly and never spans
-// lines; a registry editor, which has no such escape, takes that one key under a name spelled out
-// this way and everything else in the file as it stands. The program itself never names a key so.
+// A key's name. The format has no hex form for a name, so it is quoted with the escapes registry
+// editors write and read: backslash and double quote escaped, CR and LF as "\r" and "\n"; other
+// control characters stand as they are. No escape stands for a zero character, and text() refuses
+// a name holding one. The program itself never names a key so.
 QString quotedName(const QString& name)
 {
     QString text = QStringLiteral("\"");
     for (const QChar c : name) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
             text += QLatin1Char('\\') + c;
-        else if (c.unicode() < 0x20)
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else if (c == QLatin1Char('\r'))
+            text += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            text += QStringLiteral("\\n");
         else
             text += c;
     }
@@ -104,6 +104,12 @@ Export text(const SettingsStore& store)
             text += kCrLf + QLatin1Char('[') + Layout::registryKey() + QLatin1Char('\\') + section + QLatin1Char(']') +
                     kCrLf;
         }
+        // A zero ends a name in a registry editor's reading, and no escape stands for it.
+        if (value.key.contains(QChar(0)))
+            return {QString(),
+                    QCoreApplication::translate("BackupExport", "The key %1 in the section %2 has a name that a "
+                                                                "backup cannot hold.")
+                        .arg(quotedName(value.key).replace(QChar(0), QStringLiteral("\\0")), section)};
         const QString line = quotedName(value.key) + QLatin1Char('=');
         text += line;
         if (hasControlCharacter(value.key) || hasControlCharacter(value.value))

@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
+
 namespace BackupReader {
 
 namespace {
@@ -71,13 +74,63 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+// The file's text, and whether it is the wide form. An 8-bit export that is not UTF-8 is in the
+// Windows code page of the machine that wrote it; Windows-1252, that of Western languages, is
+// taken, and one of its five bytes without a character refuses the file.
+struct Text {
+    QString text;
+    bool wide = false;
+    QString error; // the file cannot be read as text at all
+    struct Byte {
+        uint byte = 0;
+        int line = 0;
+    };
+    std::optional<Byte> undefinedByte;
+};
+
+Text decodedText(const QByteArray& bytes)
+{
+    Text decoded;
+    if (bytes.startsWith("\xff\xfe")) {
+        decoded.wide = true;
+        if (bytes.size() % 2 != 0) {
+            decoded.error = tr("It ends in the middle of a character: it was cut short.");
+            return decoded;
+        }
+        QStringDecoder utf16(QStringConverter::Utf16LE);
+        decoded.text = utf16.decode(bytes.sliced(2));
+        if (utf16.hasError())
+            decoded.error = tr("It is not a registry export: its text cannot be read.");
+        return decoded;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    decoded.text = utf8.decode(bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes);
+    if (!utf8.hasError())
+        return decoded;
+    QStringDecoder windows1252("windows-1252");
+    if (!windows1252.isValid()) {
+        decoded.error = tr("It is neither UTF-8 nor in Windows-1252 as this system can read it.");
+        return decoded;
+    }
+    decoded.text = windows1252.decode(bytes);
+    static constexpr std::array<uchar, 5> kNoCharacter = {0x81, 0x8d, 0x8f, 0x90, 0x9d};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<uchar>(bytes[i]);
+        if (std::find(kNoCharacter.cbegin(), kNoCharacter.cend(), byte) != kNoCharacter.cend()) {
+            decoded.undefinedByte = Text::Byte{byte, static_cast<int>(bytes.first(i).count('\n')) + 1};
+            break;
+        }
+    }
+    return decoded;
+}
+
 class Parser {
 public:
     Reading run(const QByteArray& bytes);
 
 private:
     Reading refuse(const QString& why, int line) { return {std::nullopt, why, line}; }
-    std::optional<QString> quoted(const QString& line, qsizetype& pos, bool name, QString& why);
+    std::optional<QString> quoted(const QString& line, qsizetype& pos, QString& why);
     // The data after "=" and the continuation lines it takes; nothing, with why, when broken.
     bool data(const QString& text, std::optional<QString>& value, QString& why);
 
@@ -85,7 +138,20 @@ private:
     qsizetype m_at = 0;
 };
 
-std::optional<QString> Parser::quoted(const QString& line, qsizetype& pos, bool name, QString& why)
+// What a backslash and the character after it stand for in a quoted name or value: the escapes
+// that registry editors write. Nothing for any other character.
+std::optional<QChar> escaped(QChar next)
+{
+    if (next == u'\\' || next == u'"')
+        return next;
+    if (next == u'n')
+        return QChar(u'\n');
+    if (next == u'r')
+        return QChar(u'\r');
+    return std::nullopt;
+}
+
+std::optional<QString> Parser::quoted(const QString& line, qsizetype& pos, QString& why)
 {
     QString text;
     for (++pos; pos < line.size(); ++pos) {
@@ -98,19 +164,13 @@ std::optional<QString> Parser::quoted(const QString& line, qsizetype& pos, bool 
             text += c;
             continue;
         }
-        const QChar next = pos + 1 < line.size() ? line[pos + 1] : QChar();
-        if (next == u'\\' || next == u'"') {
-            text += next;
-            ++pos;
-        } else if (name && next == u'x' && pos + 3 < line.size() && isHexDigit(line[pos + 2]) &&
-                   isHexDigit(line[pos + 3])) {
-            // The program's own escape for a control character in a key's name.
-            text += QChar(line.mid(pos + 2, 2).toUShort(nullptr, 16));
-            pos += 3;
-        } else {
+        const std::optional<QChar> meant = pos + 1 < line.size() ? escaped(line[pos + 1]) : std::nullopt;
+        if (!meant) {
             why = tr("A backslash stands before a character it cannot escape.");
             return std::nullopt;
         }
+        text += *meant;
+        ++pos;
     }
     why = tr("A quoted text has no closing double quote.");
     return std::nullopt;
@@ -121,7 +181,7 @@ bool Parser::data(const QString& text, std::optional<QString>& value, QString& w
     value.reset();
     if (text.startsWith(u'"')) {
         qsizetype pos = 0;
-        value = quoted(text, pos, false, why);
+        value = quoted(text, pos, why);
         if (!value)
             return false;
         if (pos != text.size()) {
@@ -176,23 +236,11 @@ bool Parser::data(const QString& text, std::optional<QString>& value, QString& w
 
 Reading Parser::run(const QByteArray& bytes)
 {
-    QString text;
-    bool wide = false;
-    if (bytes.startsWith("\xff\xfe")) {
-        if (bytes.size() % 2 != 0)
-            return refuse(tr("It ends in the middle of a character: it was cut short."), 0);
-        QStringDecoder utf16(QStringConverter::Utf16LE);
-        text = utf16.decode(bytes.sliced(2));
-        if (utf16.hasError())
-            return refuse(tr("It is not a registry export: its text cannot be read."), 0);
-        wide = true;
-    } else {
-        // The older form is 8-bit: UTF-8 when it reads as such, Latin-1 otherwise.
-        QStringDecoder utf8(QStringConverter::Utf8);
-        text = utf8.decode(bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes);
-        if (utf8.hasError())
-            text = QString::fromLatin1(bytes);
-    }
+    const Text decoded = decodedText(bytes);
+    if (!decoded.error.isEmpty())
+        return refuse(decoded.error, 0);
+    const QString& text = decoded.text;
+    const bool wide = decoded.wide;
     m_lines = text.split(u'\n');
     for (QString& line : m_lines) {
         if (line.endsWith(u'\r'))
@@ -201,6 +249,10 @@ Reading Parser::run(const QByteArray& bytes)
     const QString header = wide ? QStringLiteral("Windows Registry Editor Version 5.00") : QStringLiteral("REGEDIT4");
     if (m_lines.first() != header)
         return refuse(tr("It is not a registry export: its first line is not \"%1\".").arg(header), 1);
+    if (decoded.undefinedByte)
+        return refuse(tr("It is not UTF-8, so it is read as Windows-1252, where the byte 0x%1 stands for no character.")
+                          .arg(QString::number(decoded.undefinedByte->byte, 16).toUpper()),
+                      decoded.undefinedByte->line);
     // Every export ends with a blank line after its last value.
     if (m_lines.size() < 3 || !m_lines.last().isEmpty() || !m_lines[m_lines.size() - 2].isEmpty())
         return refuse(tr("It ends without the blank line that closes an export: it was cut short."),
@@ -240,7 +292,7 @@ Reading Parser::run(const QByteArray& bytes)
         if (line.startsWith(u'@')) {
             pos = 1;
         } else if (line.startsWith(u'"')) {
-            const std::optional<QString> quotedName = quoted(line, pos, true, why);
+            const std::optional<QString> quotedName = quoted(line, pos, why);
             if (!quotedName)
                 return refuse(why, lineNumber);
             name = *quotedName;

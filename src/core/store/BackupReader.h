@@ -14,8 +14,8 @@
 class SettingsStore;
 
 // Reads a backup back: the program's own export (UTF-16LE with a byte-order mark), a registry editor's
-// export of the same key in UTF-16, or its older 8-bit "REGEDIT4" form. The file is read whole and
-// checked before anything is taken from it.
+// export of the same key in UTF-16, or its older 8-bit "REGEDIT4" form (UTF-8, or else Windows-1252).
+// The file is read whole and checked before anything is taken from it.
 namespace BackupReader {
 
 // Larger files, or more values, are not a backup of this program.
