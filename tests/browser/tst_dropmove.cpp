@@ -129,7 +129,9 @@ void TestDropMove::drop_data()
     QTest::newRow("a folder whose name is cut to 32")
         << "lblLocation16" << QStringList{"@/" + kLongName} << -1 << QString() << 16 << 1 << kLongName.left(32);
     QTest::newRow("a file") << "lblLocation5" << QStringList{"@/notes.txt"} << -1
-                            << refused + "No folder was found at:" + kCrLf + "@/notes.txt" << 0 << 1 << QString();
+                            << refused + "Only a folder can be stored as a Folder-Location; this is a file:" + kCrLf +
+                                   "@/notes.txt"
+                            << 0 << 1 << QString();
     QTest::newRow("two folders") << "lblLocation5" << QStringList{"@/Projects", "@/" + kLongName} << -1
                                  << refused + "Only one folder at a time can be stored as a Folder-Location." << 0 << 1
                                  << QString();
@@ -224,34 +226,57 @@ void TestDropMove::folderWithoutAnswerIsRefused()
 
 void TestDropMove::paste_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("clipboard"); // "@" stands for the folder beside the store
-    QTest::addColumn<bool>("stored");
-    QTest::newRow("a path") << "@/Projects" << true;
-    QTest::newRow("a file:// URI") << "file://@/Projects" << true;
-    QTest::newRow("a path with blanks around it") << "  @/Projects\n" << true;
-    QTest::newRow("a relative name") << "Projects" << false;
-    QTest::newRow("two paths") << "@/Projects\n@/notes.txt" << false;
+    QTest::addColumn<QString>("box");       // the text of the one box shown, empty when stored
+    const QString text = QStringLiteral("text/plain");
+    QTest::newRow("a path") << text << "@/Projects"
+                            << "";
+    QTest::newRow("a file:// URI") << text << "file://@/Projects"
+                                   << "";
+    QTest::newRow("a path with blanks around it") << text << "  @/Projects\n"
+                                                  << "";
+    QTest::newRow("a list of URIs with a comment") << "text/uri-list"
+                                                   << "# copied\r\nfile://@/Projects\r\n"
+                                                   << "";
+    QTest::newRow("a file manager's copied files alone")
+        << "x-special/gnome-copied-files" << QStringLiteral("copy\nfile://@/Projects") + QChar(0) << "";
+    QTest::newRow("a relative name") << text << "Projects"
+                                     << "Only a folder on this computer can be stored as a Folder-Location:" + kCrLf +
+                                            "Projects";
+    QTest::newRow("two paths") << text << "@/Projects\n@/notes.txt"
+                               << "Only one folder at a time can be stored as a Folder-Location.";
+    QTest::newRow("a file") << text << "@/notes.txt"
+                            << "Only a folder can be stored as a Folder-Location; this is a file:" + kCrLf +
+                                   "@/notes.txt";
+    QTest::newRow("another machine's folder")
+        << text << "file://otherhost@/Projects"
+        << "Only a folder on this computer can be stored as a Folder-Location; this one is on otherhost:" + kCrLf +
+               "file://otherhost@/Projects";
 }
 
 void TestDropMove::paste()
 {
+    QFETCH(QString, format);
     QFETCH(QString, clipboard);
-    QFETCH(bool, stored);
+    QFETCH(QString, box);
     Desk desk;
     const QString base = desk.files.path();
-    QGuiApplication::clipboard()->setText(clipboard.replace('@', base));
+    auto* data = new QMimeData;
+    data->setData(format, clipboard.replace('@', base).toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
     QWidget* grid = desk.locationGrid();
     grid->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(grid->hasFocus());
     goTo(grid, 4);
-    if (!stored)
+    if (!box.isEmpty())
         desk.rig.dialogs.answer(Answer::Ok);
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
 
     QVERIFY(desk.rig.dialogs.scriptDone());
-    if (!stored) {
-        QCOMPARE(desk.rig.dialogs.boxes.size(), 1);
-        QCOMPARE(desk.rig.dialogs.boxes[0].title, QStringLiteral("Store Folder-Location"));
+    if (!box.isEmpty()) {
+        const Box refused{box.replace('@', base), "Store Folder-Location", Buttons::Ok, Icon::Exclamation};
+        QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{refused});
         QCOMPARE(desk.rig.contents(), desk.before);
         return;
     }

@@ -15,7 +15,9 @@ Q_DECLARE_METATYPE(FolderOutcome)
 char* toString(const FolderOutcome& outcome)
 {
     static const char* names[] = {"there", "gone", "not reachable"};
-    return QTest::toString(QStringLiteral("%1 (%2)").arg(QLatin1String(names[int(outcome.kind)]), outcome.mountPoint));
+    return QTest::toString(QStringLiteral("%1 (%2)%3")
+                               .arg(QLatin1String(names[int(outcome.kind)]), outcome.mountPoint,
+                                    QLatin1String(outcome.file ? ", a file" : "")));
 }
 
 class TestFolderCheck : public QObject {
@@ -42,11 +44,14 @@ void TestFolderCheck::realFolders()
     QVERIFY(QDir(folder).removeRecursively());
     QCOMPARE(check.check(folder), FolderOutcome::gone());
     QCOMPARE(check.check(folder + QStringLiteral("/deeper/still")), FolderOutcome::gone());
-    // A file where the folder was is no folder.
+    // A file where the folder was is no folder, and is told apart from nothing at all; so is a link to it.
     QFile file(folder);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QCOMPARE(check.check(folder), FolderOutcome::gone());
+    QCOMPARE(check.check(folder), FolderOutcome::aFile());
+    QVERIFY(QFile::link(folder, dir.filePath(QStringLiteral("link"))));
+    QCOMPARE(check.check(dir.filePath(QStringLiteral("link"))), FolderOutcome::aFile());
+    QCOMPARE(check.check(folder + QStringLiteral("/below")), FolderOutcome::gone());
 
     QCOMPARE(check.check(QStringLiteral("/media/nobody-here/x")),
              FolderOutcome::unmounted(QStringLiteral("/media/nobody-here")));

@@ -135,6 +135,8 @@ FolderOutcome FolderCheck::check(const QString& path) const
     const QFileInfo folder(path);
     if (folder.isDir())
         return FolderOutcome::there();
+    if (folder.exists())
+        return FolderOutcome::aFile();
     QString ancestor = QDir::cleanPath(folder.absoluteFilePath());
     const QString cleaned = ancestor;
     // Up to the first folder that is there; a path that stops getting shorter has none left.

@@ -16,11 +16,14 @@ struct FolderOutcome {
     // Of a folder that is not reachable: where the file system it lies on would be mounted; empty
     // when its check had no answer in time.
     QString mountPoint;
+    // Of a folder that is gone: a file stands at its path.
+    bool file = false;
 
-    static FolderOutcome there() { return {Kind::There, {}}; }
-    static FolderOutcome gone() { return {Kind::Gone, {}}; }
-    static FolderOutcome unmounted(const QString& mountPoint) { return {Kind::NotReachable, mountPoint}; }
-    static FolderOutcome noAnswer() { return {Kind::NotReachable, {}}; }
+    static FolderOutcome there() { return {Kind::There, {}, false}; }
+    static FolderOutcome gone() { return {Kind::Gone, {}, false}; }
+    static FolderOutcome aFile() { return {Kind::Gone, {}, true}; }
+    static FolderOutcome unmounted(const QString& mountPoint) { return {Kind::NotReachable, mountPoint, false}; }
+    static FolderOutcome noAnswer() { return {Kind::NotReachable, {}, false}; }
 
     // Which outcome it is and why, in a sentence for the user; empty for a folder that is there.
     QString description() const;

@@ -14,10 +14,10 @@ struct FolderDrop {
 
     bool ok() const { return error.isEmpty(); }
 
-    // The dropped or copied items: a list of URLs, or text holding a folder path or a file:// URI.
+    // The dropped or copied items, as OfferedFolder reads them.
     static FolderDrop from(const QMimeData& data);
     // Why a path that is no folder here, a file's or one that is gone, cannot be stored.
-    static QString notFound(const QString& path);
+    static QString notFound(const QString& path, bool isFile);
     // The title the folder picker would propose for the folder.
     static QString proposedTitle(const QString& path);
 };

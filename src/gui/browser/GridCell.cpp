@@ -2,6 +2,7 @@
 #include "browser/GridCell.h"
 
 #include "browser/CellDrag.h"
+#include "store/OfferedFolder.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -153,7 +154,7 @@ namespace {
 
 bool offersFolder(const QMimeData* data)
 {
-    return data && (data->hasUrls() || data->hasText() || CellDrag::offeredBy(*data));
+    return data && (OfferedFolder::isOffered(*data) || CellDrag::offeredBy(*data));
 }
 
 } // namespace

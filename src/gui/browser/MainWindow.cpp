@@ -696,8 +696,9 @@ void MainWindow::storeFolder(int s, int l, const QMimeData& mime)
         return;
     }
     // A folder on a share that hangs counts as not there once its check has had no answer in time.
-    if (!FolderChecks::foldersThere(m_folderChecker, {drop.path}).contains(drop.path)) {
-        m_services.dialogs.message(FolderDrop::notFound(drop.path), kStoreTitle, Dialogs::Buttons::Ok,
+    const FolderOutcome outcome = FolderChecks::outcomes(m_folderChecker, {drop.path}).constFirst();
+    if (outcome.kind != FolderOutcome::Kind::There) {
+        m_services.dialogs.message(FolderDrop::notFound(drop.path, outcome.file), kStoreTitle, Dialogs::Buttons::Ok,
                                    Dialogs::Icon::Exclamation);
         return;
     }

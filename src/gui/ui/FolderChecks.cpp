@@ -99,16 +99,14 @@ void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
     }
 }
 
-QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths)
+QList<FolderOutcome> FolderChecks::outcomes(const std::shared_ptr<const FolderChecker>& checker,
+                                            const QStringList& paths)
 {
-    QSet<QString> there;
+    QList<FolderOutcome> found(paths.size(), FolderOutcome::gone());
     FolderChecks checks(checker, nullptr);
     QEventLoop loop;
     QObject::connect(&checks, &FolderChecks::checked, &loop,
-                     [&there, &paths](int number, const FolderOutcome& outcome) {
-                         if (outcome.kind == FolderOutcome::Kind::There)
-                             there.insert(paths[number]);
-                     });
+                     [&found](int number, const FolderOutcome& outcome) { found[number] = outcome; });
     QObject::connect(&checks, &FolderChecks::finished, &loop, &QEventLoop::quit);
     QList<std::pair<int, QString>> round;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -118,5 +116,16 @@ QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderCheck
     checks.start(round);
     if (checks.running())
         loop.exec();
+    return found;
+}
+
+QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths)
+{
+    QSet<QString> there;
+    const QList<FolderOutcome> found = outcomes(checker, paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (found[i].kind == FolderOutcome::Kind::There)
+            there.insert(paths[i]);
+    }
     return there;
 }

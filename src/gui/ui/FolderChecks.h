@@ -29,6 +29,8 @@ public:
     // Which of the paths are folders that are there, asked as a round of its own while the windows go
     // on being drawn; an empty path, or one whose check gives no answer in time, is not there.
     static QSet<QString> foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths);
+    // The outcome of each path, in their order, asked the same way; an empty path is gone.
+    static QList<FolderOutcome> outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths);
 
     void setChecker(std::shared_ptr<const FolderChecker> checker);
     // Starts a new round of (number, path) pairs; the numbers come back with the outcomes.
