@@ -82,6 +82,12 @@ void TestOfferedFolder::read_data()
     copiedOnly.remove(uriList);
     QTest::newRow("PCManFM's copied files alone, ending in a zero") << copiedOnly << cafe << "";
     QTest::newRow("Caja's copied folder") << clipboardOf("caja") << cafe << "";
+    QTest::newRow("GNOME Files' copied folder") << clipboardOf("nautilus") << "/tmp/fixture-home/Folders"
+                                                << "";
+    copiedOnly = clipboardOf("nautilus");
+    copiedOnly.remove(uriList);
+    QTest::newRow("GNOME Files' copied files alone") << copiedOnly << "/tmp/fixture-home/Folders"
+                                                     << "";
 
     QTest::newRow("a path") << Formats{{text, "/srv/a b#c?d"}} << "/srv/a b#c?d"
                             << "";
