@@ -7,10 +7,10 @@
 #include "browser/CellGrid.h"
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
-#include "store/BackupExport.h"
-#include "store/FolderCheck.h"
+#include "exchange/BackupExport.h"
+#include "folders/FolderCheck.h"
+#include "folders/LocationFinder.h"
 #include "store/Layout.h"
-#include "store/LocationFinder.h"
 #include "store/SettingsStore.h"
 #include "ui/Selection.h"
 

@@ -4,7 +4,7 @@
 
 #include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
-#include "store/LocationFinder.h"
+#include "folders/LocationFinder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,11 +4,11 @@
 #include "TestMain.h"
 
 #include "browser/MainWindow.h"
+#include "exchange/BackupExport.h"
 #include "picker/FolderList.h"
 #include "picker/FolderPicker.h"
 #include "prefs/BackupCommands.h"
 #include "prefs/SettingsWindow.h"
-#include "store/BackupExport.h"
 #include "ui/Twips.h"
 
 #include <QAction>

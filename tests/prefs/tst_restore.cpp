@@ -4,8 +4,8 @@
 
 #include "access/AccessGate.h"
 #include "browser/MainWindow.h"
+#include "exchange/BackupExport.h"
 #include "store/AccessCode.h"
-#include "store/BackupExport.h"
 #include "store/Layout.h"
 
 #include <QAction>

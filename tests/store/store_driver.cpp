@@ -11,7 +11,7 @@
 //                                        or "cannot check") and why; with an earlier settings file,
 //                                        then takes it over and prints "imported", "nothing" or
 //                                        "failed" and why
-#include "store/BackupExport.h"
+#include "exchange/BackupExport.h"
 #include "store/SettingsStore.h"
 
 #include <QCoreApplication>

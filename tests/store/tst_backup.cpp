@@ -2,7 +2,7 @@
 #include "StoreRig.h"
 #include "TestMain.h"
 
-#include "store/BackupExport.h"
+#include "exchange/BackupExport.h"
 #include "store/Layout.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "StoreRig.h"
 #include "TestMain.h"
 
-#include "store/BackupExport.h"
-#include "store/BackupReader.h"
+#include "exchange/BackupExport.h"
+#include "exchange/BackupReader.h"
 #include "store/Layout.h"
 
 #include <QDir>

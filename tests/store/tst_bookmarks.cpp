@@ -2,7 +2,7 @@
 #include "StoreRig.h"
 #include "TestMain.h"
 
-#include "store/DesktopBookmarks.h"
+#include "exchange/DesktopBookmarks.h"
 
 #include <QDir>
 #include <QFile>

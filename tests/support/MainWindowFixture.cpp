@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 
-#include "store/FolderCheck.h"
+#include "folders/FolderCheck.h"
 
 #include <QAction>
 #include <QApplication>

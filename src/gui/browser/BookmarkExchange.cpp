@@ -3,8 +3,8 @@
 
 #include "browser/BookmarksWindow.h"
 #include "browser/ShelfNameCheck.h"
+#include "exchange/DesktopBookmarks.h"
 #include "store/CabinetModel.h"
-#include "store/DesktopBookmarks.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "ui/Dialogs.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "folders/FolderCheck.h"
 #include "store/CabinetModel.h"
-#include "store/FolderCheck.h"
 #include "ui/Services.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/LocationFinder.h"
+#include "folders/LocationFinder.h"
 
 #include <QDialog>
 

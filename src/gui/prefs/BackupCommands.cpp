@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prefs/BackupCommands.h"
 
+#include "exchange/BackupExport.h"
 #include "picker/FolderPicker.h"
-#include "store/BackupExport.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"

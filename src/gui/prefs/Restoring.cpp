@@ -2,8 +2,8 @@
 #include "prefs/Restoring.h"
 
 #include "access/GuardedActions.h"
-#include "store/BackupExport.h"
-#include "store/BackupReader.h"
+#include "exchange/BackupExport.h"
+#include "exchange/BackupReader.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"

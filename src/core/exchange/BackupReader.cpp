@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/BackupReader.h"
+#include "exchange/BackupReader.h"
 
 #include "store/Layout.h"
 #include "store/SettingsStore.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/BackupExport.h"
+#include "exchange/BackupExport.h"
 
 #include "store/Layout.h"
 #include "store/LineBreak.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/FolderCheck.h"
+#include "folders/FolderCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/DesktopBookmarks.h"
+#include "exchange/DesktopBookmarks.h"
 
 #include "store/TextRules.h"
 
