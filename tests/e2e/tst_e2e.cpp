@@ -418,7 +418,7 @@ QStringList TestEndToEnd::sortedStoreLines() const
 
 QString TestEndToEnd::stored(const QString& section, const QString& key) const
 {
-    return SettingsStore(storePath()).getSetting(section, key);
+    return storedText(SettingsStore(storePath()), section, key);
 }
 
 QStringList TestEndToEnd::dayStore() const
@@ -1038,6 +1038,11 @@ int main(int argc, char* argv[])
 {
     for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            // Where CI is set the machine is meant to have them all: a skip there would pass unseen.
+            if (!qEnvironmentVariableIsEmpty("CI")) {
+                std::printf("FAIL: %s is not installed, and CI is set\n", tool);
+                return 1;
+            }
             std::printf("SKIP: %s is not installed\n", tool);
             return 77;
         }
