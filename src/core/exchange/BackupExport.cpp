@@ -90,7 +90,7 @@ Export text(const SettingsStore& store)
     // A backup of part of the store would pass for the whole of it.
     if (store.lastReadFailed())
         return {QString(), store.lastError()};
-    QString text = QStringLiteral("Windows Registry Editor Version 5.00") + kCrLf + kCrLf;
+    QString text = kHeaderLine + kCrLf + kCrLf;
     text += QLatin1Char('[') + Layout::registryKey() + QLatin1Char(']') + kCrLf;
     QString section;
     for (const StoredValue& value : values) {

@@ -13,6 +13,8 @@ namespace BackupExport {
 
 // The backup file's name in the backup folder.
 inline const QString kFileName = QStringLiteral("Quelms1_0Bkp.reg");
+// The first line of the export, and of every UTF-16 export of the registry editor.
+inline const QString kHeaderLine = QStringLiteral("Windows Registry Editor Version 5.00");
 
 struct Export {
     // "Windows Registry Editor Version 5.00", the program's key, then one block per section of

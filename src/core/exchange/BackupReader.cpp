@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/BackupReader.h"
 
+#include "exchange/BackupExport.h"
+
+#include "store/FolderPath.h"
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 #include "store/TextRules.h"
@@ -246,7 +249,7 @@ Reading Parser::run(const QByteArray& bytes)
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
-    const QString header = wide ? QStringLiteral("Windows Registry Editor Version 5.00") : QStringLiteral("REGEDIT4");
+    const QString header = wide ? BackupExport::kHeaderLine : QStringLiteral("REGEDIT4");
     if (m_lines.first() != header)
         return refuse(tr("It is not a registry export: its first line is not \"%1\".").arg(header), 1);
     if (decoded.undefinedByte)
@@ -387,11 +390,6 @@ Contents contents(const QList<StoredValue>& values, const QSet<QString>& folders
 
 namespace {
 
-bool isUnder(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
 bool isLocationPath(const StoredValue& value)
 {
     const auto known = layoutKeys().constFind(folded(value.section, value.key));
@@ -447,7 +445,7 @@ QString foreignHome(const QList<StoredValue>& values, const QString& home, const
 QList<StoredValue> movedHome(QList<StoredValue> values, const QString& from, const QString& to)
 {
     for (StoredValue& value : values) {
-        if (isLocationPath(value) && isUnder(value.value, from))
+        if (isLocationPath(value) && FolderPath::isUnder(value.value, from))
             value.value = to + value.value.sliced(from.size());
     }
     return values;

@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "folders/FolderCheck.h"
 
+#include "store/FolderPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
+using FolderPath::isUnder;
+
 // Where removable media and hand-made mounts appear: a folder below them that is missing most
 // likely lies on a file system that is not mounted now.
 const QStringList kMountedOnDemand = {QStringLiteral("/run/media"), QStringLiteral("/media"), QStringLiteral("/mnt")};
-
-bool isUnder(const QString& path, const QString& folder)
-{
-    if (folder == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
 
 // The mount that holds the path: the one with the longest mount point above it.
 FolderCheck::Mount holdingMount(const QString& path, const QList<FolderCheck::Mount>& mounted)

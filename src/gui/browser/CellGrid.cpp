@@ -3,17 +3,12 @@
 
 #include "browser/GridAccessibility.h"
 #include "browser/GridCell.h"
+#include "store/Layout.h"
 #include "ui/Twips.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QTimer>
-
-namespace {
-
-const QString kPlaceholder = QStringLiteral("...");
-
-} // namespace
 
 CellGrid::CellGrid(QWidget* canvas, const Options& options)
     : QWidget(canvas), m_itemNoun(QLatin1String(options.itemNoun))
@@ -52,7 +47,7 @@ QString CellGrid::accessibleCellName(int number) const
 {
     const QString text = cell(number)->text();
     // The placeholder, or the empty text of an unnamed active shelf, reads as what it is.
-    if (text.isEmpty() || text == kPlaceholder)
+    if (text.isEmpty() || text == Layout::kPlaceholder)
         return m_itemNoun + QStringLiteral(" %1, empty").arg(number);
     return text;
 }

@@ -2,6 +2,7 @@
 #include "picker/DriveList.h"
 
 #include "picker/FolderBrowsing.h"
+#include "store/FolderPath.h"
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
@@ -16,7 +17,7 @@ QString DriveList::driveOf(const QString& path) const
         return best;
     for (int i = 0; i < count(); ++i) {
         const QString root = itemText(i);
-        if (FolderBrowsing::isUnder(folder, root) && root.size() > best.size())
+        if (FolderPath::isUnder(folder, root) && root.size() > best.size())
             best = root;
     }
     return best;

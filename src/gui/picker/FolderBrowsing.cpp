@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picker/FolderBrowsing.h"
 
+#include "store/FolderPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +21,10 @@ namespace {
 // Mounts of the system's own machinery, which nobody keeps folders in.
 bool isSystemMount(const QString& root)
 {
-    if (FolderBrowsing::isUnder(root, QStringLiteral("/run/media")))
+    if (FolderPath::isUnder(root, QStringLiteral("/run/media")))
         return false;
     for (const char* place : {"/proc", "/sys", "/dev", "/run", "/snap"}) {
-        if (FolderBrowsing::isUnder(root, QLatin1String(place)))
+        if (FolderPath::isUnder(root, QLatin1String(place)))
             return true;
     }
     return false;
@@ -59,14 +61,6 @@ QString normalized(const QString& path)
     if (!path.startsWith(QLatin1Char('/')))
         return QString();
     return QDir::cleanPath(path);
-}
-
-bool isUnder(const QString& path, const QString& root)
-{
-    if (path == root)
-        return true;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return path.startsWith(prefix);
 }
 
 int enterFolder(const QString& path)

@@ -21,9 +21,6 @@ QStringList driveRoots();
 // is not absolute.
 QString normalized(const QString& path);
 
-// True when path is root itself or lies below it.
-bool isUnder(const QString& path, const QString& root);
-
 // Whether the folder can be shown: kOk, kPathNotFound or kPathAccessError.
 int enterFolder(const QString& path);
 

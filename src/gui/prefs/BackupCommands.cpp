@@ -20,8 +20,8 @@ void BackupCommands::backupNow()
     const QString folder =
         m_services.store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
     const Dialogs::Answer answer = dialogs.message(
-        QStringLiteral("Save your personal settings as Quelms1_0Bkp.reg?") + kCrLf + kCrLf +
-            QStringLiteral("(This will overwrite any existing backup file!)"),
+        QStringLiteral("Save your personal settings as ") + BackupExport::kFileName + QStringLiteral("?") + kCrLf +
+            kCrLf + QStringLiteral("(This will overwrite any existing backup file!)"),
         QStringLiteral(" Save Personal Information Backup."), Dialogs::Buttons::YesNo, Dialogs::Icon::Exclamation);
     if (answer != Dialogs::Answer::Yes) {
         dialogs.message(QStringLiteral("Backup action cancelled by user."), QStringLiteral(" Orvanta 1.0"),
