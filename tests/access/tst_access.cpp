@@ -289,7 +289,6 @@ void TestAccess::loginLayoutCentredOnTheScreen()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPointF expected((Twips::fromPixels(screen.width()) - 5220) / 2,
                            (Twips::fromPixels(screen.height()) - 2385) / 2);
-    QCOMPARE(gate.placedAtTwips(), expected);
     QCOMPARE(gate.pos(), QPoint(Twips::toPixels(expected.x()), Twips::toPixels(expected.y())));
     // Showing does not move it.
     gate.show();
@@ -727,7 +726,7 @@ void TestAccess::earlierScrambledCodeLogsInAndBecomesAHash()
     TestRig rig;
     rig.put(kStartup, kUserId, AccessCode::scramble(kCode));
     rig.reopen(); // read back from the file, upper-half characters and all
-    QCOMPARE(rig.store->getSetting(kStartup, kUserId), AccessCode::scramble(kCode));
+    QCOMPARE(storedText(*rig.store, kStartup, kUserId), AccessCode::scramble(kCode));
     StartUp start(rig);
     start.gate.load();
     QCOMPARE(start.gate.outerHeightTwips(), 1425);

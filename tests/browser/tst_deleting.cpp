@@ -67,7 +67,7 @@ struct Desk : MainWindowFixture {
     {
         rig.dialogs.onWindow([rightCode, this](QDialog& dialog) {
             auto& gate = static_cast<AccessGate&>(dialog);
-            resetDisabled = !gate.resetButton()->isEnabled();
+            resetDisabled = !gate.findChild<QPushButton*>("cmdAccess")->isEnabled();
             auto* code = gate.findChild<QLineEdit*>("txtAccessCode");
             if (rightCode) {
                 QTest::keyClicks(code, kCode);

@@ -748,7 +748,7 @@ void TestPicker::proposedTitleIsNeverCutInsideACharacter()
 
     desk.newLocation(7);
 
-    QCOMPARE(desk.rig.store->getSetting(kLocations, kTitle7), QString(31, 'a'));
+    QCOMPARE(storedText(*desk.rig.store, kLocations, kTitle7), QString(31, 'a'));
     QCOMPARE(desk.form->findChild<QLabel*>("lblLocation7")->text(), QString(31, 'a'));
     QCOMPARE(desk.onDisk(kLocations, kTitle7), QString(31, 'a'));
 }

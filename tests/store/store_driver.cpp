@@ -28,7 +28,10 @@ int actions(const QString& path)
     SettingsStore store(path);
     if (store.openState() != SettingsStore::OpenState::Ok)
         return 3;
-    int action = store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
+    Setting lastAction;
+    lastAction.section = QStringLiteral("Crash");
+    lastAction.key = QStringLiteral("Action");
+    int action = store.stored(lastAction).value_or(QString()).toInt();
     for (;;) {
         ++action;
         const QString value = QString::number(action);

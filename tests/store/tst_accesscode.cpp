@@ -108,7 +108,7 @@ void TestAccessCode::storedIsTheHashNeverTheCode()
     StoreRig rig;
     QVERIFY(AccessCode::storeHash(*rig.store, kCode));
     rig.reopen();
-    const QString stored = rig.store->getSetting("Startup", "AuthorizedUserID");
+    const QString stored = storedText(*rig.store, "Startup", "AuthorizedUserID");
     QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
     QVERIFY(AccessCode::verifyHash(stored, kCode));
     QVERIFY(!AccessCode::verifyHash(stored, QStringLiteral("secret12")));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "StoreRig.h"
 #include "TestMain.h"
 
 #include "store/SettingsStore.h"
@@ -58,16 +59,15 @@ void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
         SettingsStore store(path);
         QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
         const int action =
-            store.getSetting(QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
+            storedText(store, QStringLiteral("Crash"), QStringLiteral("Action"), QStringLiteral("0")).toInt();
         // Committed and said so, or committed just before the kill and not yet said.
         QVERIFY2(action == printed || action == printed + 1,
                  qPrintable(QStringLiteral("run %1: %2 on disk, %3 said").arg(run).arg(action).arg(printed)));
         killedMidway += action == printed ? 1 : 0;
         for (int section = 0; section < 8; ++section) {
             for (int key = 1; key <= 32; ++key) {
-                const int value = store
-                                      .getSetting(QStringLiteral("Crash%1").arg(section),
-                                                  QStringLiteral("K%1").arg(key), QStringLiteral("0"))
+                const int value = storedText(store, QStringLiteral("Crash%1").arg(section),
+                                             QStringLiteral("K%1").arg(key), QStringLiteral("0"))
                                       .toInt();
                 QVERIFY2(value <= action, qPrintable(QStringLiteral("run %1: a later action's value").arg(run)));
                 if (action > 0 && section == action % 8)

@@ -113,7 +113,7 @@ void TestModel::changesAreStoredWithTheChangeMarker()
         break;
     case 3:
         QVERIFY(model.storeLocation(2, 16, 7, QStringLiteral("Tax"), value));
-        QCOMPARE(rig.store->getSetting(section, "Cabinet2Shelf16Location7Title"), QStringLiteral("Tax"));
+        QCOMPARE(storedText(*rig.store, section, "Cabinet2Shelf16Location7Title"), QStringLiteral("Tax"));
         break;
     case 4:
         QVERIFY(model.saveDefaultCabinet(2));

@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,47 @@ QStringList driveAsAnotherUser(const QStringList& arguments)
         return {QStringLiteral("did not run: ") + QString::fromUtf8(driver.readAllStandardError())};
     return QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
+
+// Every SQLite connection this process opens, for as long as it is open: the store's own among them,
+// to ask it how it is set.
+class OpenConnections {
+public:
+    OpenConnections() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&opened)); }
+    ~OpenConnections() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&opened)); }
+    OpenConnections(const OpenConnections&) = delete;
+    OpenConnections& operator=(const OpenConnections&) = delete;
+
+    // The answers of the open connections to the database file to a query of one number.
+    static QList<int> ask(const QString& path, const char* sql)
+    {
+        QList<int> answers;
+        for (sqlite3* db : std::as_const(s_open)) {
+            const char* file = sqlite3_db_filename(db, "main");
+            if (!file || QFileInfo(QString::fromUtf8(file)) != QFileInfo(path))
+                continue;
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                answers.append(sqlite3_column_int(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        return answers;
+    }
+
+private:
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*)
+    {
+        s_open.insert(db);
+        sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, &closed, nullptr);
+        return SQLITE_OK;
+    }
+    static int closed(unsigned, void*, void* db, void*)
+    {
+        s_open.remove(static_cast<sqlite3*>(db));
+        return 0;
+    }
+    static inline QSet<sqlite3*> s_open;
+};
 
 } // namespace
 
@@ -187,7 +230,7 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
         QVERIFY(!store.someValuesUnread());
         // What was sound is there, in a store that opens sound from now on.
         QCOMPARE(store.readAll().size(), kept);
-        QCOMPARE(store.getSetting("Cabinet0Shelves", "Shelf16Name"), QStringLiteral("Shelf 16"));
+        QCOMPARE(storedText(store, "Cabinet0Shelves", "Shelf16Name"), QStringLiteral("Shelf 16"));
         QCOMPARE(SettingsStore(path).openState(), State::Ok);
         break;
     }
@@ -374,15 +417,15 @@ void TestOpening::handEditWithItsChecksumIsSound()
     QVERIFY(StoreRig::runSql(rig.storePath, sql.constData()));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
 
     // A value changed by hand without its checksum is found.
     rig.store.reset();
     QVERIFY(StoreRig::runSql(rig.storePath, "UPDATE settings SET value = 'Play' WHERE key = 'Cabinet2Name'"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Damaged);
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet2Name", "<lost>"), QStringLiteral("<lost>"));
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home-Folder-Title"));
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet2Name", "<lost>"), QStringLiteral("<lost>"));
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet1Name"), QStringLiteral("Home-Folder-Title"));
 }
 
 void TestOpening::readThatFailsIsNoMissingValue()
@@ -435,7 +478,7 @@ void TestOpening::readThatFailsIsNoMissingValue()
         return std::make_unique<FailingReads>(std::move(real), failing);
     });
     failing = true;
-    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID", "<default>"), QStringLiteral("<default>"));
+    QCOMPARE(storedText(store, "Startup", "AuthorizedUserID", "<default>"), QStringLiteral("<default>"));
     QVERIFY(store.lastReadFailed());
     QCOMPARE(store.lastError(), QStringLiteral("disk I/O error"));
     QCOMPARE(store.stored(Layout::authorizedUserId()), std::nullopt);
@@ -445,7 +488,7 @@ void TestOpening::readThatFailsIsNoMissingValue()
     QVERIFY(store.lastReadFailed());
 
     failing = false;
-    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), QStringLiteral("$argon2id$hash"));
+    QCOMPARE(storedText(store, "Startup", "AuthorizedUserID"), QStringLiteral("$argon2id$hash"));
     QVERIFY(!store.lastReadFailed());
     QCOMPARE(store.readAll().size(), kRows);
 }
@@ -454,6 +497,7 @@ void TestOpening::everyCommitIsSyncedInFull()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Orvanta1_0.db");
+    const OpenConnections connections;
     // Made by the first change, and opened again as it stands.
     for (int run = 0; run < 2; ++run) {
         SqliteBackend backend(path);
@@ -461,7 +505,7 @@ void TestOpening::everyCommitIsSyncedInFull()
         QVERIFY(backend.begin());
         QVERIFY(backend.save("CabinetNames", "Cabinet1Name", QString::number(run)));
         QVERIFY(backend.commit());
-        QCOMPARE(backend.synchronousLevel(), 2); // FULL
+        QCOMPARE(OpenConnections::ask(path, "PRAGMA synchronous"), QList<int>{2}); // FULL
     }
 }
 
@@ -481,7 +525,7 @@ void TestOpening::copyAsideLeavesTheLogToTheStore()
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "After"));
     QVERIFY(QFileInfo::exists(rig.storePath + "-wal"));
     QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("After"));
-    QCOMPARE(SettingsStore(copy).getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
+    QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
     QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 

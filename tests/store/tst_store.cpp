@@ -71,9 +71,9 @@ private Q_SLOTS:
 void TestStore::emptyStoreReadsDefaultsAndCreatesNothing()
 {
     StoreRig rig;
-    QCOMPARE(rig.store->getSetting("Startup", "AuthorizedUserID"), QString());
-    QCOMPARE(rig.store->getSetting("Startup", "PromptBackupOnExit", "1"), QString("1"));
-    QCOMPARE(rig.store->getSetting("Cabinet2Shelves", "Shelf16Name", "..."), QString("..."));
+    QCOMPARE(storedText(*rig.store, "Startup", "AuthorizedUserID"), QString());
+    QCOMPARE(storedText(*rig.store, "Startup", "PromptBackupOnExit", "1"), QString("1"));
+    QCOMPARE(storedText(*rig.store, "Cabinet2Shelves", "Shelf16Name", "..."), QString("..."));
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(rig.storePath));
     QCOMPARE(rig.store->openState(), SettingsStore::OpenState::Ok);
@@ -134,14 +134,14 @@ void TestStore::valuesRoundTripThroughTheFile()
     rig.put("Cabinet0Shelves", "Shelf1Name", value);
     QCOMPARE(rig.onDisk("Cabinet0Shelves", "Shelf1Name"), value);
     rig.reopen();
-    QCOMPARE(rig.store->getSetting("Cabinet0Shelves", "Shelf1Name"), value);
+    QCOMPARE(storedText(*rig.store, "Cabinet0Shelves", "Shelf1Name"), value);
 }
 
 void TestStore::emptyValueIsNotAMissingKey()
 {
     StoreRig rig;
     rig.put("Startup", "BackupPath", "");
-    QCOMPARE(rig.store->getSetting("Startup", "BackupPath", "/opt/orvanta"), QString());
+    QCOMPARE(storedText(*rig.store, "Startup", "BackupPath", "/opt/orvanta"), QString());
     QCOMPARE(rig.onDisk("Startup", "BackupPath"), QString());
 }
 
@@ -153,7 +153,7 @@ void TestStore::deletingASectionLeavesTheOthers()
     rig.put("Cabinet0Shelves", "Shelf2Name", "Kept");
     QVERIFY(rig.store->deleteSetting("Cabinet1Shelves"));
     QVERIFY(!rig.sectionOnDisk("Cabinet1Shelves"));
-    QCOMPARE(rig.store->getSetting("Cabinet1Shelves", "Shelf2Name", "..."), QString("..."));
+    QCOMPARE(storedText(*rig.store, "Cabinet1Shelves", "Shelf2Name", "..."), QString("..."));
     QCOMPARE(rig.onDisk("Cabinet0Shelves", "Shelf2Name"), QString("Kept"));
 }
 
@@ -164,8 +164,8 @@ void TestStore::deletingTheSubtreeReadsAsDefaults()
     rig.put("CabinetNames", "Cabinet3Name", "Archive");
     rig.put("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path", "/srv");
     QVERIFY(rig.store->deleteAll());
-    QCOMPARE(rig.store->getSetting("Startup", "AuthorizedUserID"), QString());
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet3Name"), QString());
+    QCOMPARE(storedText(*rig.store, "Startup", "AuthorizedUserID"), QString());
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet3Name"), QString());
     QCOMPARE(rig.contents(), QString());
     // Deleted values are overwritten, not left in the file's free space.
     QVERIFY(!rig.fileBytes().contains("Archive"));
@@ -175,7 +175,7 @@ void TestStore::sectionsAndKeysIgnoreCase()
 {
     StoreRig rig;
     rig.put("CabinetNames", "Cabinet1Name", "Home");
-    QCOMPARE(rig.store->getSetting("cabinetnames", "CABINET1NAME"), QStringLiteral("Home"));
+    QCOMPARE(storedText(*rig.store, "cabinetnames", "CABINET1NAME"), QStringLiteral("Home"));
     rig.put("CABINETNAMES", "cabinet1name", "House");
     QCOMPARE(rig.contents(), QStringLiteral("CabinetNames/Cabinet1Name=House"));
     QCOMPARE(rig.store->readSections({"cabinetNAMES"}).value("CabinetNames", "Cabinet1Name"),
@@ -208,7 +208,7 @@ void TestStore::transactionReachesTheDiskWhole()
         rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Never");
     }
     QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QString("<missing>"));
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QString());
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet1Name"), QString());
 }
 
 void TestStore::transactionThatFailsHalfWayLeavesTheStoreAsBefore()
@@ -226,7 +226,7 @@ void TestStore::transactionThatFailsHalfWayLeavesTheStoreAsBefore()
     rig.reopen();
     QCOMPARE(rig.store->openState(), SettingsStore::OpenState::Ok);
     QCOMPARE(rig.contents(), before);
-    QCOMPARE(rig.store->getSetting("Cabinet0Shelves", "Shelf1Name"), QStringLiteral("First"));
+    QCOMPARE(storedText(*rig.store, "Cabinet0Shelves", "Shelf1Name"), QStringLiteral("First"));
 }
 
 void TestStore::filesAreTheirOwnersOnly()
@@ -259,7 +259,7 @@ void TestStore::changeWhileAnotherProcessWritesIsRefused()
         QVERIFY(!rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Other"));
         QVERIFY2(rig.store->lastError().contains("database is locked"), qPrintable(rig.store->lastError()));
     }
-    QCOMPARE(rig.store->getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    QCOMPARE(storedText(*rig.store, "CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Other"));
 }
 
@@ -275,7 +275,7 @@ void TestStore::unwritableStoreRefusesEachChangeAndSaysWhy()
     QVERIFY(!store.saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     QVERIFY2(store.lastError().contains(path), qPrintable(store.lastError()));
     QVERIFY2(store.lastError().contains("Nothing of the change was stored."), qPrintable(store.lastError()));
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QString());
+    QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), QString());
     {
         SettingsStore::Transaction transaction(store);
         store.saveSetting("CabinetNames", "Cabinet2Name", "Work");
@@ -285,7 +285,7 @@ void TestStore::unwritableStoreRefusesEachChangeAndSaysWhy()
     // Once the folder can be made, changes are stored again.
     QVERIFY(QFile::remove(blocker));
     QVERIFY(store.saveSetting("CabinetNames", "Cabinet2Name", "Work"));
-    QCOMPARE(SettingsStore(path).getSetting("CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
+    QCOMPARE(storedText(SettingsStore(path), "CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
 }
 
 void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten_data()
@@ -351,7 +351,7 @@ void TestStore::damagedFileIsKeptAsideBeforeAnythingIsWritten()
     // What of it was sound is kept; a change makes a good database again.
     QCOMPARE(store.keptValues(), kept);
     QCOMPARE(store.lostSections(), QStringList());
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), kept ? QStringLiteral("Home") : QString());
+    QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), kept ? QStringLiteral("Home") : QString());
     QVERIFY(store.saveSetting("CabinetNames", "Cabinet1Name", "Fresh"));
     QCOMPARE(SettingsStore(path).openState(), SettingsStore::OpenState::Ok);
 }
@@ -408,14 +408,14 @@ void TestStore::earlierSettingsFileIsImportedOnce()
     QVERIFY(!StoreRig::readFile(ini + ".imported").contains("argon2id"));
     SettingsStore store(path);
     for (const StoredValue& value : values)
-        QCOMPARE(store.getSetting(value.section, value.key, "<missing>"), value.value);
+        QCOMPARE(storedText(store, value.section, value.key, "<missing>"), value.value);
     QCOMPARE(store.readAll().size(), values.size());
 
     // Once only: a database is there now.
     QVERIFY(StoreRig::writeFile(ini, "[Startup]\nAuthorizedUserID=other\n"));
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
     QVERIFY(QFileInfo::exists(ini));
-    QCOMPARE(store.getSetting("Startup", "AuthorizedUserID"), values[7].value);
+    QCOMPARE(storedText(store, "Startup", "AuthorizedUserID"), values[7].value);
 }
 
 void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll_data()
@@ -451,7 +451,7 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
     SettingsStore store(path);
     if (error.isEmpty()) {
         QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
-        QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), name);
+        QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), name);
         return;
     }
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Failed);

@@ -55,6 +55,14 @@ private:
 
 } // namespace
 
+QString storedText(const SettingsStore& store, const QString& section, const QString& key, const QString& missing)
+{
+    Setting setting;
+    setting.section = section;
+    setting.key = key;
+    return store.stored(setting).value_or(missing);
+}
+
 StoreRig::StoreRig() : storePath(dir.filePath(QStringLiteral("Orvanta1_0.db")))
 {
     store = std::make_unique<SettingsStore>(storePath);

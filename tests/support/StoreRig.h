@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// A value as the store reads it, through its own connection; missing when it holds none or the read fails.
+QString storedText(const SettingsStore& store, const QString& section, const QString& key,
+                   const QString& missing = QString());
+
 // A real store in a temporary folder, and ways to look at what has reached the disk.
 class StoreRig {
 public:

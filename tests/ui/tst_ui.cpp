@@ -45,6 +45,29 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteAr
     return path;
 }
 
+// The xdg-open the launcher finds, for as long as it exists: a script in a folder put first on the
+// search path or, with no script, a search path that holds no xdg-open at all.
+class StandInOpener {
+public:
+    explicit StandInOpener(const QByteArray& script) : m_searchPath(qgetenv("PATH"))
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        if (script.isEmpty()) {
+            qputenv("PATH", folder);
+        } else {
+            writeScript(m_dir, "xdg-open", script);
+            qputenv("PATH", folder + ':' + m_searchPath);
+        }
+    }
+    ~StandInOpener() { qputenv("PATH", m_searchPath); }
+    StandInOpener(const StandInOpener&) = delete;
+    StandInOpener& operator=(const StandInOpener&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_searchPath;
+};
+
 } // namespace
 
 class TestUi : public QObject {
@@ -216,8 +239,8 @@ void TestUi::launcherPassesThePathAsOneArgument()
 {
     QTemporaryDir dir;
     const QString record = dir.filePath("args.txt");
+    const StandInOpener opener("printf '%s\\n' \"$#\" \"$1\" > '" + record.toUtf8() + "'\n");
     XdgLauncher launcher;
-    launcher.setOpener(writeScript(dir, "opener", "printf '%s\\n' \"$#\" \"$1\" > '" + record.toUtf8() + "'\n"));
     const QString path = QStringLiteral("/tmp/My \"Quoted\" Folder; rm -rf $HOME & echo `id`");
     launcher.openFolder(path, Launcher::WindowState::NormalWithFocus, &launcher, {});
     QTRY_VERIFY(QFile::exists(record) && QFile(record).size() > 0);
@@ -247,8 +270,8 @@ void TestUi::launcherReportsFailures()
     QFETCH(bool, document);
     QFETCH(int, expected);
     QTemporaryDir dir;
+    const StandInOpener opener(script);
     XdgLauncher launcher;
-    launcher.setOpener(script.isEmpty() ? dir.filePath("no-such-opener") : writeScript(dir, "opener", script));
     const QString target = dir.filePath("page.htm");
     QFile(target).open(QIODevice::WriteOnly);
     int reported = -1;
@@ -263,9 +286,9 @@ void TestUi::launcherReportsFailures()
 void TestUi::launcherStaysQuietWhileTheViewerRuns()
 {
     QTemporaryDir dir;
-    XdgLauncher launcher;
     // Still running after a second is a viewer that opened; failing later is not the launch failing.
-    launcher.setOpener(writeScript(dir, "opener", "sleep 2; exit 4\n"));
+    const StandInOpener opener("sleep 2; exit 4\n");
+    XdgLauncher launcher;
     int reported = -1;
     launcher.openFolder(dir.path(), Launcher::WindowState::NormalWithFocus, &launcher,
                         [&reported](int error) { reported = error; });

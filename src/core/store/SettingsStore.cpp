@@ -202,14 +202,6 @@ bool SettingsStore::readDone(bool succeeded) const
     return succeeded;
 }
 
-QString SettingsStore::getSetting(const QString& section, const QString& key, const QString& defaultValue) const
-{
-    std::optional<QString> value;
-    if (m_backend && !readDone(m_backend->value(section, key, value)))
-        return defaultValue;
-    return value.value_or(defaultValue);
-}
-
 std::optional<QString> SettingsStore::stored(const Setting& setting) const
 {
     std::optional<QString> value;

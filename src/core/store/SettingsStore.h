@@ -63,7 +63,6 @@ public:
     // False, with lastError() saying why, when it could not.
     bool copyAside(const QString& copyPath);
 
-    QString getSetting(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     bool saveSetting(const QString& section, const QString& key, const QString& value);
     // Removes one section with its keys.
     bool deleteSetting(const QString& section);

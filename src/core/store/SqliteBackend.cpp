@@ -573,14 +573,6 @@ void SqliteBackend::configure()
     execute("PRAGMA temp_store = MEMORY");
 }
 
-int SqliteBackend::synchronousLevel()
-{
-    if (!m_db)
-        return -1;
-    Statement query(m_db, "PRAGMA synchronous");
-    return query.step() == SQLITE_ROW ? query.text(0).toInt() : -1;
-}
-
 bool SqliteBackend::migrate()
 {
     // The rows move through a table in memory into the table with checksums, all in one transaction.

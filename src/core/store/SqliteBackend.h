@@ -34,8 +34,6 @@ public:
     Opening open();
     // Whether the database has been made.
     bool exists() const { return m_db != nullptr; }
-    // The connection's "synchronous" setting as SQLite reports it (2: a full sync at every commit).
-    int synchronousLevel();
 
     // Copies the database, with everything committed, to a new file that is its owner's alone and on
     // the disk when this returns. False, with error() saying why, when it could not.

@@ -106,6 +106,8 @@ void AccessGate::buildControls()
     m_cmdAccessCode->setDefault(true);
     m_confirmCaption = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
     m_cmdAccess = Controls::button(this, "cmdAccess", QStringLiteral("Reset..."), 4200, 480, 780, 360);
+    // Starting over is for the start-up gate only; a re-check shows the button, and it does nothing.
+    m_cmdAccess->setEnabled(m_mode == Mode::StartUp);
     // The captions name their boxes to screen readers; they hold no "&", so no key comes with them.
     codeCaption->setBuddy(m_txtAccessCode);
     m_confirmCaption->setBuddy(m_txtConfirmAccessCode);
@@ -135,7 +137,6 @@ void AccessGate::placeAtScreenCentre()
         Twips::fromPixels(area.left()) + (Twips::fromPixels(area.width()) - (kClientWidth + kFrameWidth)) / 2;
     const double top =
         Twips::fromPixels(area.top()) + (Twips::fromPixels(area.height()) - (kClientHeight + kFrameHeight)) / 2;
-    m_placedAtTwips = QPointF(left, top);
     move(Twips::toPixels(left), Twips::toPixels(top));
 }
 

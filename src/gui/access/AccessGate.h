@@ -58,11 +58,6 @@ public:
 
     int outerWidthTwips() const { return m_outerWidthTwips; }
     int outerHeightTwips() const { return m_outerHeightTwips; }
-    // Where the load step put the window's top-left corner.
-    QPointF placedAtTwips() const { return m_placedAtTwips; }
-
-    QPushButton* resetButton() const { return m_cmdAccess; }
-
 public Q_SLOTS:
     void done(int result) override;
     // Escape and the close box. The start-up login ends the program with it.
@@ -91,7 +86,6 @@ private:
     bool m_accepted = false;
     int m_outerWidthTwips = kClientWidth + kFrameWidth;
     int m_outerHeightTwips = kClientHeight + kFrameHeight;
-    QPointF m_placedAtTwips;
 
     QLineEdit* m_txtAccessCode = nullptr;
     QLineEdit* m_txtConfirmAccessCode = nullptr;

@@ -22,7 +22,6 @@ bool GuardedActions::recheckAccess()
     // The gate is loaded afresh for every re-check and goes when it closes.
     AccessGate gate(m_services, m_window);
     gate.load();
-    gate.resetButton()->setEnabled(false);
     m_services.dialogs.exec(gate);
     return gate.accepted();
 }

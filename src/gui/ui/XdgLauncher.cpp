@@ -87,7 +87,7 @@ void XdgLauncher::start(const QString& path, bool isDocument, QObject* context, 
     // The process belongs to the launcher, not to the window that asked: closing that window
     // must not take the file manager or viewer with it.
     auto* process = new QProcess(this);
-    process->setProgram(m_opener);
+    process->setProgram(QStringLiteral("xdg-open"));
     process->setArguments({path});
     QPointer<QObject> guard(context);
     auto reported = std::make_shared<bool>(false);

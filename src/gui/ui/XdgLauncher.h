@@ -16,11 +16,6 @@ public:
     void openFolder(const QString& path, WindowState state, QObject* context, FailureHandler onFailure) override;
     void openDocument(const QString& path, QObject* context, FailureHandler onFailure) override;
 
-    // The program started for a path; tests point it at a stand-in.
-    void setOpener(const QString& program) { m_opener = program; }
-
 private:
     void start(const QString& path, bool isDocument, QObject* context, FailureHandler onFailure);
-
-    QString m_opener = QStringLiteral("xdg-open");
 };
