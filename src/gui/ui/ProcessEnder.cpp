@@ -6,9 +6,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+// _Exit runs no exit handlers, LeakSanitizer's among them: a build with the address sanitizer looks for
+// leaks first, and a leak ends the program with the sanitizer's report and exit code.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANTA_LEAK_CHECK_AT_END 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANTA_LEAK_CHECK_AT_END 1
+#endif
+#endif
+#ifdef ORVANTA_LEAK_CHECK_AT_END
+#include <sanitizer/lsan_interface.h>
+#endif
+
 void ProcessEnder::endProgram()
 {
     m_store.close();
     std::fflush(nullptr);
+#ifdef ORVANTA_LEAK_CHECK_AT_END
+    __lsan_do_leak_check();
+#endif
     std::_Exit(0);
 }
