@@ -2,7 +2,7 @@
 #include "StoreRig.h"
 #include "TestMain.h"
 
-#include "store/OfferedFolder.h"
+#include "exchange/OfferedFolder.h"
 
 #include <QDir>
 #include <QMimeData>

@@ -2,7 +2,7 @@
 #include "browser/FolderDrop.h"
 
 #include "picker/FolderPicker.h"
-#include "store/OfferedFolder.h"
+#include "exchange/OfferedFolder.h"
 #include "store/TextRules.h"
 
 #include <QSysInfo>

@@ -2,7 +2,7 @@
 #include "browser/GridCell.h"
 
 #include "browser/CellDrag.h"
-#include "store/OfferedFolder.h"
+#include "exchange/OfferedFolder.h"
 
 #include <QAccessible>
 #include <QApplication>

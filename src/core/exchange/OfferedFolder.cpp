@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/OfferedFolder.h"
+#include "exchange/OfferedFolder.h"
 
 #include "store/LineBreak.h"
 
