@@ -46,11 +46,19 @@ void TestCrash::killedAtAnyMomentLosesNoActionHalfWay()
         QProcess driver;
         driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {QStringLiteral("actions"), path});
         QVERIFY(driver.waitForStarted());
-        QThread::usleep(random.bounded(1000u, 60000u));
+        // The moment is counted from the driver's first commit, so that a slow start on a busy machine
+        // cannot use up every run before anything is stored.
+        QByteArray output;
+        while (!output.contains("committed ")) {
+            QVERIFY2(driver.waitForReadyRead(10000), "the driver committed nothing");
+            output += driver.readAllStandardOutput();
+        }
+        QThread::usleep(random.bounded(0u, 60000u));
         driver.kill();
         QVERIFY(driver.waitForFinished());
+        output += driver.readAllStandardOutput();
         int printed = stored;
-        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             if (line.startsWith(QLatin1String("committed ")))
                 printed = line.mid(10).toInt();
