@@ -11,11 +11,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 Q_DECLARE_METATYPE(FolderOutcome)
@@ -89,6 +93,12 @@ QString stateOf(const CheckAllWindow& window)
     return window.findChild<QLabel*>("lblCheckState")->text();
 }
 
+// The window's checks have all answered or been given up.
+bool checkDone(const CheckAllWindow& window)
+{
+    return stateOf(window) != QStringLiteral("Checking…");
+}
+
 // What changed on disk: the lines gone and the lines come.
 QStringList difference(const QString& before, const QString& after)
 {
@@ -106,6 +116,70 @@ QStringList difference(const QString& before, const QString& after)
     return changes;
 }
 
+// A network share that hangs: a check of a path under /dead/ blocks until the share comes back,
+// one under /gone-for-good/ never returns. Every other path is a local folder that is there.
+class HangingShare : public FolderChecker {
+public:
+    FolderOutcome check(const QString& path) const override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_calls[path];
+        }
+        while (path.startsWith(QLatin1String("/gone-for-good/")) ||
+               (path.startsWith(QLatin1String("/dead/")) && !m_back))
+            QThread::msleep(5);
+        ++m_returned;
+        return FolderOutcome::there();
+    }
+
+    void comeBack() { m_back = true; }
+    int calls(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls.value(path);
+    }
+    int returned() const { return m_returned; }
+
+private:
+    mutable QMutex m_mutex;
+    mutable QHash<QString, int> m_calls;
+    std::atomic<bool> m_back = false;
+    mutable std::atomic<int> m_returned = 0;
+};
+
+// One round's outcomes by path, as they came.
+struct Round {
+    Round(const std::shared_ptr<const FolderChecker>& checker, const QStringList& folders)
+        : checks(checker, nullptr), paths(folders)
+    {
+        QObject::connect(&checks, &FolderChecks::checked, &checks, [this](int number, const FolderOutcome& outcome) {
+            outcomes.insert(this->paths[number], outcome);
+        });
+        QList<std::pair<int, QString>> round;
+        for (int i = 0; i < paths.size(); ++i)
+            round.append({i, paths[i]});
+        checks.start(round);
+    }
+    bool done() const { return !checks.running(); }
+
+    FolderChecks checks;
+    QStringList paths;
+    QHash<QString, FolderOutcome> outcomes;
+};
+
+// The outcome of a round of one folder, waited for.
+FolderOutcome outcomeOf(const std::shared_ptr<const FolderChecker>& checker, const QString& path)
+{
+    Round round(checker, {path});
+    QEventLoop loop;
+    QObject::connect(&round.checks, &FolderChecks::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(FolderChecks::kGiveUpMs * 2, &loop, &QEventLoop::quit);
+    if (round.checks.running())
+        loop.exec();
+    return round.outcomes.value(path, FolderOutcome::gone());
+}
+
 } // namespace
 
 class TestFolderChecks : public QObject {
@@ -120,6 +194,8 @@ private Q_SLOTS:
     void checkAllListsWhatIsGoneOrNotReachable();
     void checkAllChangesExactlyOneSlot_data();
     void checkAllChangesExactlyOneSlot();
+    void aHungShareCostsOneThreadOnce();
+    void roundsShareTheCheckUnderWay();
 };
 
 // ---- The panel ----
@@ -222,7 +298,7 @@ void TestFolderChecks::checkAllSaysWhenEveryFolderIsThere()
         title = window.windowTitle();
         whileChecking = stateOf(window);
         b.checker->open();
-        QTRY_VERIFY(!window.checks()->running());
+        QTRY_VERIFY(checkDone(window));
         done = stateOf(window);
         rows = rowsOf(window.findChild<QTreeWidget*>("lstFolderLocations"));
         canAct = window.findChild<QPushButton*>("cmdPointElsewhere")->isEnabled() ||
@@ -247,7 +323,7 @@ void TestFolderChecks::checkAllListsWhatIsGoneOrNotReachable()
     QString state;
     QStringList rows;
     b.checkAll([&](CheckAllWindow& window) {
-        QTRY_VERIFY(!window.checks()->running());
+        QTRY_VERIFY(checkDone(window));
         state = stateOf(window);
         rows = rowsOf(window.findChild<QTreeWidget*>("lstFolderLocations"));
         window.reject();
@@ -284,7 +360,7 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
     QString panelTitleAfterAction;
     b.checkAll([&](CheckAllWindow& window) {
         auto* list = window.findChild<QTreeWidget*>("lstFolderLocations");
-        QTRY_VERIFY(!window.checks()->running());
+        QTRY_VERIFY(checkDone(window));
         rowsBefore = rowsOf(list);
         list->setCurrentItem(list->topLevelItem(1));
         if (pointing) {
@@ -297,7 +373,7 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
         QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
         // The main window behind is shown anew at once.
         panelTitleAfterAction = b.location(12)->text();
-        QTRY_VERIFY(!window.checks()->running());
+        QTRY_VERIFY(checkDone(window));
         rowsAfter = rowsOf(list);
         window.reject();
     });
@@ -320,6 +396,64 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
     undo->trigger();
     QCOMPARE(b.rig.contents(), before);
     QCOMPARE(b.location(12)->text(), QStringLiteral("T12"));
+}
+
+// ---- The rounds ----
+
+void TestFolderChecks::aHungShareCostsOneThreadOnce()
+{
+    auto share = std::make_shared<HangingShare>();
+    // More folders on the dead share than the checks have threads, and one that never comes back.
+    QStringList dead;
+    for (int i = 1; i <= 12; ++i)
+        dead << QStringLiteral("/dead/%1").arg(i);
+    dead << QStringLiteral("/gone-for-good/x");
+    const QString local = QStringLiteral("/home/ann/Projects");
+
+    Round first(share, dead + QStringList{local});
+    QTRY_VERIFY_WITH_TIMEOUT(first.done(), FolderChecks::kGiveUpMs * 4);
+    // Queued behind the hung checks, the local folder still had its own time to answer.
+    QCOMPARE(first.outcomes.value(local), FolderOutcome::there());
+    for (const QString& path : dead)
+        QCOMPARE(first.outcomes.value(path), FolderOutcome::noAnswer());
+
+    // The shelf shown eight times more: the hung folders are not reachable at once, without a new
+    // check; the local folder is looked at every time, and is there.
+    for (int showing = 0; showing < 8; ++showing) {
+        Round again(share, dead + QStringList{local});
+        QCOMPARE(again.outcomes.size(), dead.size());
+        QTRY_VERIFY(again.done());
+        QCOMPARE(again.outcomes.value(local), FolderOutcome::there());
+    }
+    for (const QString& path : dead)
+        QCOMPARE(share->calls(path), 1);
+    QCOMPARE(share->calls(local), 9);
+
+    // Back again, the share's folders are checked anew and are there; the one that never comes back
+    // is left hanging when the test ends.
+    share->comeBack();
+    QTRY_COMPARE(share->returned(), 9 + 12);
+    QTRY_COMPARE(outcomeOf(share, dead.first()), FolderOutcome::there());
+    QVERIFY(share->calls(dead.first()) > 1);
+    QCOMPARE(outcomeOf(share, dead.last()), FolderOutcome::noAnswer());
+    QCOMPARE(share->calls(dead.last()), 1);
+}
+
+void TestFolderChecks::roundsShareTheCheckUnderWay()
+{
+    auto checker = std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, true);
+    checker->set(QStringLiteral("/srv/slow"), FolderOutcome::gone());
+    Round panel(checker, {QStringLiteral("/srv/slow")});
+    Round checkAll(checker, {QStringLiteral("/srv/slow")});
+    // A round replaced while it waits drops its answer, and takes the check from no one.
+    Round dropped(checker, {QStringLiteral("/srv/slow")});
+    dropped.checks.stop();
+    checker->open();
+    QTRY_VERIFY(panel.done() && checkAll.done());
+    QCOMPARE(checker->answered(), 1);
+    QCOMPARE(panel.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
+    QCOMPARE(checkAll.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
+    QVERIFY(dropped.outcomes.isEmpty());
 }
 
 ORVANTA_TEST_MAIN(TestFolderChecks)

@@ -23,8 +23,6 @@ class CheckAllWindow : public QDialog {
 public:
     CheckAllWindow(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* parent);
 
-    FolderChecks* checks() const { return m_checks; }
-
 Q_SIGNALS:
     // A folder-location was changed and stored: whatever shows it is to be shown anew. change names it.
     void storeChanged(const QString& change);

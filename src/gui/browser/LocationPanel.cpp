@@ -41,7 +41,7 @@ LocationPanel::LocationPanel(QWidget* canvas, QObject* parent) : QObject(parent)
         Controls::setColors(m_grid->cell(l), QColor(255, 255, 128), text);
     m_marker = Controls::label(canvas, "lblActiveLocationMark", QString(), 6960, 2160, kMarkerSize, kMarkerSize);
     Controls::setColors(m_marker, QColor(0, 0, 255), Palette::kWhite);
-    m_checks = new FolderChecks(std::make_shared<FolderCheck>(), this);
+    m_checks = new FolderChecks(FolderChecks::fileSystem(), this);
     connect(m_checks, &FolderChecks::checked, this, &LocationPanel::showOutcome);
 }
 

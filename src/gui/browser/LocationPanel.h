@@ -36,7 +36,6 @@ public:
     void showTitles(const CabinetSnapshot& snapshot);
     // What looks at the folders; the file system's own answer unless replaced.
     void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
-    FolderChecks* folderChecks() const { return m_checks; }
     // "Locations of Shelf " + the shelf + ": " + its name as stored; the view is named the same.
     void showCaption(int shelf, const QString& shelfName);
     // Puts the marker in the folder-location's top right corner, and the keyboard on it; any other

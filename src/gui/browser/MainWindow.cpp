@@ -142,7 +142,7 @@ QStringList startUpSections()
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
-      m_services(services), m_folderChecker(std::make_shared<FolderCheck>()), m_history(services.store)
+      m_services(services), m_folderChecker(FolderChecks::fileSystem()), m_history(services.store)
 {
     // No close box and no maximise box: the window offers no close command of its own.
     setObjectName(QStringLiteral("Form1"));

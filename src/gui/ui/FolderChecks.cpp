@@ -1,47 +1,76 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FolderChecks.h"
 
+#include "ui/BlockingWork.h"
+
 #include <QEventLoop>
-#include <QFutureWatcher>
-#include <QThreadPool>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QHash>
 
 namespace {
 
-// Checks have a pool of their own: checks hung on a network share tie up its threads, never those
-// of the rest of the program. It lives as long as the program, since a hung thread may outlive
-// every window.
-QThreadPool& checkPool()
+// The one check of a folder under way, which every round that asks for the folder hears. It goes
+// once its check has returned, however late.
+class Flight : public QObject {
+    Q_OBJECT
+
+public:
+    // The check had no answer in time and may still hang.
+    bool givenUp = false;
+
+Q_SIGNALS:
+    void answered(const FolderOutcome& outcome);
+};
+
+using FlightKey = std::pair<quintptr, QString>;
+
+// The checks under way in the whole program, by checker and path. Kept as long as the program,
+// as the hung checks are.
+QHash<FlightKey, Flight*>& flights()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(8);
-        p->setObjectName(QStringLiteral("folderChecks"));
-        return p;
-    }();
-    return *pool;
+    static auto* underWay = new QHash<FlightKey, Flight*>;
+    return *underWay;
+}
+
+Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QString& path)
+{
+    const FlightKey key{reinterpret_cast<quintptr>(checker.get()), path};
+    if (Flight* flight = flights().value(key))
+        return flight;
+    auto* flight = new Flight;
+    flights().insert(key, flight);
+    auto outcome = std::make_shared<FolderOutcome>();
+    // The checker is shared with the thread, which may outlast every round.
+    BlockingWork::start(nullptr, FolderChecks::kGiveUpMs, [checker, path, outcome] { *outcome = checker->check(path); },
+                        {[flight, outcome] { Q_EMIT flight->answered(*outcome); },
+                         [flight] {
+                             flight->givenUp = true;
+                             Q_EMIT flight->answered(FolderOutcome::noAnswer());
+                         },
+                         // Holding the checker until the entry is gone keeps its address from being taken meanwhile.
+                         [flight, key, checker] {
+                             flights().remove(key);
+                             flight->deleteLater();
+                         }});
+    return flight;
 }
 
 } // namespace
 
 FolderChecks::FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent)
-    : QObject(parent), m_checker(std::move(checker)), m_giveUpTimer(new QTimer(this))
+    : QObject(parent), m_checker(std::move(checker))
 {
-    m_giveUpTimer->setObjectName(QStringLiteral("giveUpTimer"));
-    m_giveUpTimer->setSingleShot(true);
-    m_giveUpTimer->setInterval(kGiveUpMs);
-    connect(m_giveUpTimer, &QTimer::timeout, this, [this] {
-        const int round = m_round;
-        for (int number : QList<int>(m_unanswered)) {
-            if (round != m_round)
-                return;
-            answer(round, number, FolderOutcome::noAnswer());
-        }
-    });
 }
 
-FolderChecks::~FolderChecks() = default;
+FolderChecks::~FolderChecks()
+{
+    stop();
+}
+
+std::shared_ptr<const FolderChecker> FolderChecks::fileSystem()
+{
+    static const auto* checker = new std::shared_ptr<const FolderChecker>(std::make_shared<FolderCheck>());
+    return *checker;
+}
 
 void FolderChecks::setChecker(std::shared_ptr<const FolderChecker> checker)
 {
@@ -53,12 +82,10 @@ void FolderChecks::stop()
     ++m_round;
     m_pending = 0;
     m_unanswered.clear();
-    m_giveUpTimer->stop();
-    // Watchers of the dropped round go; their checks finish unwatched.
-    for (QObject* child : children()) {
-        if (child != m_giveUpTimer)
-            child->deleteLater();
-    }
+    // The checks of the dropped round go on for the other rounds that wait for them.
+    for (const QMetaObject::Connection& wait : std::as_const(m_waits))
+        disconnect(wait);
+    m_waits.clear();
 }
 
 void FolderChecks::start(const QList<std::pair<int, QString>>& folders)
@@ -70,21 +97,21 @@ void FolderChecks::start(const QList<std::pair<int, QString>>& folders)
         Q_EMIT finished();
         return;
     }
-    // Plain names rather than a structured binding: clang-tidy 14 cannot see a binding captured by a lambda.
+    QList<int> stillHung;
     for (const auto& folder : folders) {
         const int number = folder.first;
-        const QString& path = folder.second;
         m_unanswered.append(number);
-        auto* watcher = new QFutureWatcher<FolderOutcome>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, round, number] {
-            answer(round, number, watcher->result());
-            watcher->deleteLater();
-        });
-        // The checker is shared with the thread, which may outlast this object.
-        watcher->setFuture(
-            QtConcurrent::run(&checkPool(), [checker = m_checker, path] { return checker->check(path); }));
+        Flight* flight = flightFor(m_checker, folder.second);
+        if (flight->givenUp) {
+            stillHung.append(number);
+            continue;
+        }
+        m_waits.append(connect(flight, &Flight::answered, this, [this, round, number](const FolderOutcome& outcome) {
+            answer(round, number, outcome);
+        }));
     }
-    m_giveUpTimer->start();
+    for (int number : std::as_const(stillHung))
+        answer(round, number, FolderOutcome::noAnswer());
 }
 
 void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
@@ -93,8 +120,8 @@ void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
         return;
     --m_pending;
     Q_EMIT checked(number, outcome);
-    if (m_pending == 0) {
-        m_giveUpTimer->stop();
+    if (m_pending == 0 && round == m_round) {
+        stop();
         Q_EMIT finished();
     }
 }
@@ -129,3 +156,5 @@ QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderCheck
     }
     return there;
 }
+
+#include "FolderChecks.moc"

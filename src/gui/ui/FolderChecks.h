@@ -4,6 +4,7 @@
 #include "folders/FolderCheck.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -11,12 +12,12 @@
 #include <memory>
 #include <utility>
 
-class QTimer;
-
 // Checks a round of folders off the thread that draws the windows and reports each outcome as it
-// comes. A check without an answer after kGiveUpMs counts as not reachable; its thread may go on
-// hanging, and what it answers later is dropped, as is everything of a round that a newer round
-// has replaced.
+// comes. A check without an answer kGiveUpMs after it began counts as not reachable; its thread may
+// go on hanging, and what it answers later is dropped, as is everything of a round that a newer
+// round has replaced. At most one check of a folder runs at a time in the whole program: a round
+// that asks for a folder whose check is under way waits for that check's answer, and a folder
+// whose check was given up and still hangs is not reachable at once, without a new check.
 class FolderChecks : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,10 @@ public:
 
     FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent);
     ~FolderChecks() override;
+
+    // The file system's own checker, one for the whole program, so that its checks of one folder
+    // are never made twice at once.
+    static std::shared_ptr<const FolderChecker> fileSystem();
 
     // Which of the paths are folders that are there, asked as a round of its own while the windows go
     // on being drawn; an empty path, or one whose check gives no answer in time, is not there.
@@ -48,8 +53,8 @@ private:
     void answer(int round, int number, const FolderOutcome& outcome);
 
     std::shared_ptr<const FolderChecker> m_checker;
-    QTimer* m_giveUpTimer;
     int m_round = 0;
     int m_pending = 0;
     QList<int> m_unanswered;
+    QList<QMetaObject::Connection> m_waits;
 };
