@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "PickerWait.h"
 #include "TestMain.h"
 
 #include "access/AccessGate.h"
@@ -82,6 +83,7 @@ struct Desk : MainWindowFixture {
         rig.dialogs.onWindow([this, button](QDialog& dialog) {
             dialog.show();
             dialog.findChild<FolderList*>("Dir1")->setPath(rig.dir.path());
+            pickerSettled(dialog);
             QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
             if (dialog.isVisible())
                 QTest::mouseClick(dialog.findChild<QPushButton*>("cmdClose"), Qt::LeftButton);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "PickerWait.h"
 #include "TableChecker.h"
 #include "TestMain.h"
 
@@ -366,6 +367,7 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
         if (pointing) {
             b.rig.dialogs.onWindow([](QDialog& picker) {
                 picker.show();
+                pickerSettled(picker);
                 QTest::mouseClick(picker.findChild<QPushButton*>("cmdRegisterFolderPath"), Qt::LeftButton);
                 return picker.result();
             });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfirmationReplies.h"
 #include "MainWindowFixture.h"
+#include "PickerWait.h"
 #include "TestMain.h"
 
 #include "access/AccessGate.h"
@@ -135,6 +136,7 @@ void make(Desk& desk, Change change)
         // The picker opens at the folder it was last left in, and stores it as it is proposed.
         dialogs.onWindow([](QDialog& picker) {
             picker.show();
+            pickerSettled(picker);
             QTest::mouseClick(picker.findChild<QPushButton*>("cmdRegisterFolderPath"), Qt::LeftButton);
             return picker.result();
         });

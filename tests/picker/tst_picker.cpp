@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "MainWindowFixture.h"
+#include "PickerWait.h"
 #include "TestMain.h"
 
 #include "browser/MainWindow.h"
@@ -82,11 +83,14 @@ struct Desk : MainWindowFixture {
         form->findChild<QAction*>(QStringLiteral("mnuNewLocation"))->trigger();
     }
 
-    // Scripts the picker's modal showing: the script works the picker on screen.
+    // Scripts the picker's modal showing: the script works the picker on screen, once it has read
+    // the folders it opens with.
     ScriptedDialogs& onPicker(std::function<void(FolderPicker&)> script)
     {
         return rig.dialogs.onWindow([script](QDialog& dialog) {
             dialog.show();
+            if (!pickerSettled(dialog))
+                QTest::qFail("the picker did not open", __FILE__, __LINE__);
             script(static_cast<FolderPicker&>(dialog));
             return dialog.result();
         });
@@ -153,6 +157,7 @@ void enter(QWidget& picker, const QString& folder)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    pickerSettled(picker);
 }
 
 void click(QWidget& picker, const char* button)
@@ -220,6 +225,7 @@ private Q_SLOTS:
     void blankTitleIsRefusedAndThePickerStaysOpen_data();
     void blankTitleIsRefusedAndThePickerStaysOpen();
     void longFolderNameIsStoredAsItsFirst32Characters();
+    void storePressedWhileAFolderIsReadStoresThatFolder();
     void proposedTitleIsNeverCutInsideACharacter();
     void defaultFolderButtonSetsTheNextStartFolder();
     void startFolderThatCannotBeShown_data();
@@ -603,8 +609,10 @@ void TestPicker::folderListKeysBrowseAndEnterStillStores()
     Seen after;
     desk.onPicker([&](FolderPicker& picker) {
         QWidget* target = ::control<QWidget>(picker, qPrintable(control));
-        for (int key : keys)
+        for (int key : keys) {
             QTest::keyClick(target, Qt::Key(key));
+            pickerSettled(picker);
+        }
         after.take(picker);
         // Enter keeps its meaning everywhere: it presses the store button.
         QTest::keyClick(target, Qt::Key_Return);
@@ -768,6 +776,27 @@ void TestPicker::longFolderNameIsStoredAsItsFirst32Characters()
     QCOMPARE(desk.onDisk(kLocations, kPath7), desk.path(kLongName));
 }
 
+void TestPicker::storePressedWhileAFolderIsReadStoresThatFolder()
+{
+    Desk desk;
+    bool waited = false;
+    desk.onPicker([&](FolderPicker& picker) {
+        // The double-click's folder is read off this thread: the store button is pressed before
+        // its answer has come.
+        auto* list = control<FolderList>(picker, "Dir1");
+        list->setPath(desk.path("My Documents"));
+        click(picker, "cmdRegisterFolderPath");
+        waited = picker.isVisible();
+        pickerSettled(picker);
+    });
+
+    desk.newLocation(7);
+
+    QVERIFY(waited);
+    QCOMPARE(desk.onDisk(kLocations, kTitle7), QString("My Documents"));
+    QCOMPARE(desk.onDisk(kLocations, kPath7), desk.path("My Documents"));
+}
+
 void TestPicker::defaultFolderButtonSetsTheNextStartFolder()
 {
     Desk desk;
@@ -828,13 +857,14 @@ void TestPicker::startFolderThatCannotBeShown()
         QVERIFY(QDir(desk.tree).rmdir(stored));
     }
     desk.rig.put(kStartup, backup ? "BackupPath" : "DefaultLocation", folder);
-    for (int i = 0; i < boxes.size(); ++i)
-        desk.rig.dialogs.answer(Answer::Ok);
     Seen seen;
     desk.onPicker([&](FolderPicker& picker) {
         seen.take(picker);
         click(picker, "cmdRegisterFolderPath");
     });
+    // Said over the picker, once the folder has been looked for.
+    for (int i = 0; i < boxes.size(); ++i)
+        desk.rig.dialogs.answer(Answer::Ok);
 
     if (backup)
         desk.setBackupLocation();
@@ -945,6 +975,8 @@ void TestPicker::driveListOffersTheRootFirstAndTheHome()
     QString current;
     desk.onPicker([&](FolderPicker& picker) {
         auto* list = control<DriveList>(picker, "Drive1");
+        // The roots besides "/" join the list as their checks answer.
+        QVERIFY(QTest::qWaitFor([&] { return list->findText(QDir::cleanPath(QDir::homePath())) >= 0; }));
         for (int i = 0; i < list->count(); ++i)
             drives.append(list->itemText(i));
         current = list->drive();
@@ -972,8 +1004,11 @@ void TestPicker::rootIsProposedWholeAndTheDriveListFollowsTheFolders()
     desk.onPicker([&](FolderPicker& picker) {
         auto* list = control<DriveList>(picker, "Drive1");
         // The root is a drive of its own: from the home drive to it.
+        QVERIFY(QTest::qWaitFor([&] { return list->findText(home) >= 0; }));
         list->setCurrentIndex(list->findText(home));
+        pickerSettled(picker);
         list->setCurrentIndex(0);
+        pickerSettled(picker);
         driveAtRoot = list->drive();
         atRoot.take(picker);
         // Down the folder list into the home: the drive list follows.
@@ -1009,6 +1044,7 @@ void TestPicker::driveThatCannotBeEnteredIsReported()
             list->addItem(gone);
             QDir(desk.tree).rmdir("medium");
             list->setCurrentIndex(list->count() - 1);
+            pickerSettled(picker);
             driveShown = list->currentText();
             after.take(picker);
             click(picker, "cmdRegisterFolderPath");

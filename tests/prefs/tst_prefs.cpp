@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "MainWindowFixture.h"
+#include "PickerWait.h"
 #include "TestMain.h"
 
 #include "browser/MainWindow.h"
@@ -596,6 +597,7 @@ void TestPrefs::startUpCheck()
         auto& picker = static_cast<FolderPicker&>(dialog);
         picker.show();
         picker.findChild<FolderList*>("Dir1")->setPath(chosen);
+        pickerSettled(picker);
         QTest::mouseClick(picker.findChild<QPushButton*>("cmdRegisterFolderPath"), Qt::LeftButton);
         return picker.result();
     };

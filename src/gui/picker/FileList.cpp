@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picker/FileList.h"
 
-#include "picker/FolderBrowsing.h"
-
 FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void FileList::setPath(const QString& path)
+void FileList::setNames(const QStringList& names)
 {
     clear();
-    addItems(FolderBrowsing::fileNames(path));
+    addItems(names);
 }
 
 QStringList FileList::names() const

@@ -10,6 +10,6 @@ class FileList : public QListWidget {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
-    void setPath(const QString& path);
+    void setNames(const QStringList& names);
     QStringList names() const;
 };

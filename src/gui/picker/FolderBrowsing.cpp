@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picker/FolderBrowsing.h"
 
+#include "folders/FolderCheck.h"
 #include "store/FolderPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -34,21 +34,21 @@ bool isSystemMount(const QString& root)
 
 namespace FolderBrowsing {
 
-QStringList driveRoots()
+QStringList rootsToCheck()
 {
-    QStringList roots{QStringLiteral("/")};
+    QStringList roots;
     const QString home = normalized(QDir::homePath());
-    if (!home.isEmpty() && !roots.contains(home) && QFileInfo(home).isDir())
+    if (!home.isEmpty() && home != QLatin1String("/"))
         roots.append(home);
 
     QStringList mounts;
-    const QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    for (const QStorageInfo& volume : volumes) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString root = normalized(volume.rootPath());
-        if (root.isEmpty() || roots.contains(root) || mounts.contains(root) || isSystemMount(root) ||
-            !QFileInfo(root).isDir())
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    const QList<FolderCheck::Mount> mounted =
+        table.open(QIODevice::ReadOnly) ? FolderCheck::parseMountTable(table.readAll()) : QList<FolderCheck::Mount>();
+    for (const FolderCheck::Mount& mount : mounted) {
+        const QString root = normalized(mount.mountPoint);
+        if (root.isEmpty() || root == QLatin1String("/") || roots.contains(root) || mounts.contains(root) ||
+            isSystemMount(root))
             continue;
         mounts.append(root);
     }
@@ -102,6 +102,15 @@ QStringList fileNames(const QString& path)
     for (const QFileInfo& entry : entries)
         names.append(entry.fileName());
     return names;
+}
+
+Listing list(const QString& path)
+{
+    const QString folder = normalized(path);
+    const int code = enterFolder(folder);
+    if (code != kOk)
+        return {code, {}, {}};
+    return {kOk, subfolders(folder), fileNames(folder)};
 }
 
 } // namespace FolderBrowsing

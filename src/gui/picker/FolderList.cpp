@@ -2,10 +2,14 @@
 #include "picker/FolderList.h"
 
 #include "picker/FolderBrowsing.h"
+#include "ui/BlockingWork.h"
+#include "ui/FolderChecks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
+
+#include <utility>
 
 FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
 {
@@ -18,21 +22,39 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, &FolderList::enter);
 }
 
-int FolderList::setPath(const QString& path)
+void FolderList::setPath(const QString& path, std::function<void(int code)> done)
 {
     const QString folder = FolderBrowsing::normalized(path);
-    const int code = FolderBrowsing::enterFolder(folder);
-    if (code != FolderBrowsing::kOk)
-        return code;
-    const bool changed = folder != m_path;
-    m_path = folder;
-    fill();
-    if (changed)
-        Q_EMIT pathChanged();
-    return FolderBrowsing::kOk;
+    const int read = ++m_read;
+    m_reading = true;
+    if (std::function<void(int code)> replaced = std::exchange(m_done, std::move(done)))
+        replaced(kReplaced);
+    Q_EMIT readingChanged();
+    BlockingWork::run<FolderBrowsing::Listing>(
+        this, FolderChecks::kGiveUpMs, [folder] { return FolderBrowsing::list(folder); },
+        [this, read, folder](std::optional<FolderBrowsing::Listing> listing) {
+            if (read != m_read)
+                return;
+            m_reading = false;
+            const std::function<void(int code)> then = std::exchange(m_done, {});
+            const int code = listing ? listing->code : FolderBrowsing::kDeviceUnavailable;
+            if (code == FolderBrowsing::kOk) {
+                const bool changed = folder != m_path;
+                m_path = folder;
+                m_files = listing->files;
+                fill(listing->subfolders);
+                if (changed)
+                    Q_EMIT pathChanged();
+            } else {
+                Q_EMIT readFailed();
+            }
+            Q_EMIT readingChanged();
+            if (then)
+                then(code);
+        });
 }
 
-void FolderList::fill()
+void FolderList::fill(const QStringList& children)
 {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -53,7 +75,6 @@ void FolderList::fill()
     QTreeWidgetItem* current = item;
 
     const QString prefix = m_path == QStringLiteral("/") ? m_path : m_path + QLatin1Char('/');
-    const QStringList children = FolderBrowsing::subfolders(m_path);
     for (const QString& name : children) {
         auto* child = new QTreeWidgetItem(current, QStringList{name});
         child->setData(0, kPathRole, prefix + name);
@@ -71,12 +92,14 @@ void FolderList::enter(QTreeWidgetItem* item)
 
 void FolderList::open(const QString& path)
 {
-    if (setPath(path) != FolderBrowsing::kOk) {
+    setPath(path, [this](int code) {
+        if (code == FolderBrowsing::kOk || code == kReplaced)
+            return;
         // Gone or closed since the list was read: show what is there now.
         QApplication::beep();
-        if (FolderBrowsing::enterFolder(m_path) == FolderBrowsing::kOk)
-            fill();
-    }
+        if (!m_path.isEmpty())
+            setPath(m_path);
+    });
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event)

@@ -54,20 +54,20 @@ FolderPicker::FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialo
     buildControls();
     setOuterWidthTwips(kFolderLocationWidth);
 
-    // The lists start on the process's current folder, as far as it can be shown.
-    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QStringLiteral("/")}) {
-        if (m_dir1->setPath(start) == FolderBrowsing::kOk)
-            break;
-    }
-    m_drive1->setDrive(m_drive1->driveOf(m_dir1->path()));
     connect(m_drive1, &QComboBox::currentIndexChanged, this, &FolderPicker::driveChanged);
+    connect(m_drive1, &DriveList::rootAdded, this, &FolderPicker::rootAdded);
     connect(m_dir1, &FolderList::pathChanged, this, &FolderPicker::folderChanged);
+    connect(m_dir1, &FolderList::readingChanged, this, &FolderPicker::readingChanged);
+    // A store asked for while a folder was read meant that folder: it is dropped when that fails.
+    connect(m_dir1, &FolderList::readFailed, this, [this] { m_storeWhenRead = false; });
     m_dir1->installEventFilter(this);
 
     m_drive1->setFocus();
-    openAt(startFolder);
-    // After the opening step: in backup-folder mode the path label shows its instruction until the
-    // user changes the folder.
+    // The lists start on the process's current folder, as far as it can be shown; then the opening
+    // step moves them to startFolder.
+    m_opening = true;
+    openFirst({QDir::currentPath(), QDir::homePath(), QStringLiteral("/")}, startFolder);
+    // In backup-folder mode the path label shows its instruction until the user changes the folder.
     applyLayout();
     Controls::fitCaptions(this);
 }
@@ -186,14 +186,67 @@ void FolderPicker::resetSelectedFolderPath()
     selectedFolder().clear();
 }
 
-int FolderPicker::moveTo(const QString& folder)
+bool FolderPicker::busy() const
 {
-    // The drive first, which moves the folder list to that drive, then the folder itself.
+    return m_opening || m_dir1->reading();
+}
+
+void FolderPicker::readingChanged()
+{
+    if (busy()) {
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    unsetCursor();
+    if (m_storeWhenRead) {
+        m_storeWhenRead = false;
+        store();
+    }
+}
+
+void FolderPicker::openFirst(QStringList starts, const QString& folder)
+{
+    if (starts.isEmpty()) {
+        openAt(folder);
+        return;
+    }
+    const QString start = starts.takeFirst();
+    m_dir1->setPath(start, [this, starts, folder](int code) {
+        // The user browsing already ends the opening.
+        if (code == FolderList::kReplaced)
+            opened();
+        else if (code == FolderBrowsing::kOk)
+            openAt(folder);
+        else
+            openFirst(starts, folder);
+    });
+}
+
+void FolderPicker::moveTo(const QString& folder, const std::function<void(int code)>& done)
+{
     const QString drive = m_drive1->driveOf(folder);
-    if (drive.isEmpty())
-        return FolderBrowsing::kDeviceUnavailable;
-    m_drive1->setDrive(drive);
-    return m_dir1->setPath(folder);
+    if (drive.isEmpty()) {
+        done(FolderBrowsing::kDeviceUnavailable);
+        return;
+    }
+    if (drive == m_drive1->drive()) {
+        m_dir1->setPath(folder, done);
+        return;
+    }
+    // The drive first, which moves the folder list to that drive, then the folder itself.
+    {
+        const QSignalBlocker blocker(m_drive1);
+        m_drive1->setDrive(drive);
+    }
+    m_dir1->setPath(drive, [this, folder, done](int code) {
+        if (code == FolderList::kReplaced) {
+            done(code);
+            return;
+        }
+        if (code != FolderBrowsing::kOk)
+            reportDeviceError(FolderBrowsing::kDeviceUnavailable);
+        m_dir1->setPath(folder, done);
+    });
 }
 
 void FolderPicker::openAt(const QString& folder)
@@ -201,10 +254,25 @@ void FolderPicker::openAt(const QString& folder)
     // The starting folder counts as reported, so the store button never stores a path the user
     // was not shown.
     folderChanged();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        opened();
         return;
+    }
+    moveTo(folder, [this](int code) {
+        if (code != FolderList::kReplaced)
+            reportOpening(code);
+        opened();
+    });
+}
 
-    const int code = moveTo(folder);
+void FolderPicker::opened()
+{
+    m_opening = false;
+    readingChanged();
+}
+
+void FolderPicker::reportOpening(int code)
+{
     if (m_mode == Mode::FolderLocation) {
         if (code == FolderBrowsing::kPathNotFound) {
             m_dialogs.message(
@@ -239,25 +307,39 @@ void FolderPicker::reportDeviceError(int code)
 void FolderPicker::driveChanged()
 {
     // A root that cannot be entered means the device is not available; the folder list stays.
-    int code = m_dir1->setPath(m_drive1->drive());
-    if (code != FolderBrowsing::kOk)
-        code = FolderBrowsing::kDeviceUnavailable;
-    reportDeviceError(code);
-    m_drive1->update();
+    m_dir1->setPath(m_drive1->drive(), [this](int code) {
+        if (code == FolderList::kReplaced)
+            return;
+        if (code != FolderBrowsing::kOk)
+            reportDeviceError(FolderBrowsing::kDeviceUnavailable);
+        m_drive1->update();
+    });
+}
+
+void FolderPicker::followFolder()
+{
+    // The folder list can climb above the chosen root or into another one: the drive list follows
+    // it, so the two always agree.
+    const QSignalBlocker blocker(m_drive1);
+    m_drive1->setDrive(m_drive1->driveOf(m_dir1->path()));
+}
+
+void FolderPicker::rootAdded(const QString& root)
+{
+    // A root found later that holds the folder shown more closely than the drive chosen is its drive.
+    const QString drive = m_drive1->drive();
+    if (FolderBrowsing::isUnder(m_dir1->path(), root) && FolderBrowsing::isUnder(root, drive) && root != drive)
+        followFolder();
 }
 
 void FolderPicker::folderChanged()
 {
     const QString path = m_dir1->path();
-    {
-        // The folder list can climb above the chosen root or into another one: the drive list
-        // follows it, so the two always agree.
-        const QSignalBlocker blocker(m_drive1);
-        m_drive1->setDrive(m_drive1->driveOf(path));
-    }
+    followFolder();
     selectedFolder() = path;
-    m_lblShowPath->setText(path);
-    m_file1->setPath(path);
+    if (!(m_opening && m_mode == Mode::BackupFolder))
+        m_lblShowPath->setText(path);
+    m_file1->setNames(m_dir1->files());
     proposeTitle(path);
 }
 
@@ -282,12 +364,18 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event)
     if (highlighted.isEmpty() || highlighted == m_dir1->path())
         return false;
     Q_EMIT m_dir1->itemDoubleClicked(item, 0);
-    // A folder that could not be entered is not stored in its place.
-    return m_dir1->path() != highlighted;
+    // The folder is being read: the store button waits for it, and a folder that cannot be
+    // entered is not stored in its place.
+    return false;
 }
 
 void FolderPicker::store()
 {
+    // Pressed while a folder is read: it is meant for that folder, once it is shown.
+    if (busy()) {
+        m_storeWhenRead = true;
+        return;
+    }
     if (m_mode == Mode::BackupFolder) {
         m_choice = Choice{selectedFolder(), QString()};
         selectedFolder().clear();

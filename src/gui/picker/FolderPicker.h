@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class Dialogs;
@@ -32,8 +33,10 @@ public:
     static constexpr int kClientWidth = 8475;
     static constexpr int kClientHeight = 5790;
 
-    // Creating the picker runs its opening step, messages included: it starts at startFolder when
-    // that is not empty.
+    // Creating the picker starts its opening step: it moves to startFolder, when that is not empty,
+    // as soon as the folders have been read off the thread that draws the windows, and says so
+    // when it cannot. The picker is shown meanwhile; its cursor is busy while it opens or reads a
+    // folder, and a store asked for then waits for the folder.
     FolderPicker(Mode mode, const QString& startFolder, Dialogs& dialogs, QWidget* parent);
     ~FolderPicker() override;
 
@@ -63,12 +66,20 @@ private:
     void buildControls();
     void applyLayout();
     void setOuterWidthTwips(int twips);
+    void openFirst(QStringList starts, const QString& folder);
     void openAt(const QString& folder);
-    int moveTo(const QString& folder);
+    void opened();
+    void reportOpening(int code);
+    void moveTo(const QString& folder, const std::function<void(int code)>& done);
     void proposeTitle(const QString& path);
     void reportDeviceError(int code);
+    // Opening, or reading a folder: the cursor says so, and a store waits for it.
+    bool busy() const;
+    void readingChanged();
 
     void driveChanged();
+    void followFolder();
+    void rootAdded(const QString& root);
     void folderChanged();
     void store();
 
@@ -76,6 +87,8 @@ private:
     Dialogs& m_dialogs;
     int m_outerWidthTwips = kFolderLocationWidth;
     std::optional<Choice> m_choice;
+    bool m_opening = false;
+    bool m_storeWhenRead = false;
 
     DriveList* m_drive1 = nullptr;
     FolderList* m_dir1 = nullptr;
