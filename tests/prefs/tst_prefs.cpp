@@ -486,6 +486,8 @@ void TestPrefs::backupNowWritesTheFile()
 
     desk.rig.dialogs.answer(Answer::Yes);
     desk.item("mnuBackupNow")->trigger();
+    // Written off the thread that draws the windows.
+    QTRY_VERIFY(readFile(file).startsWith("\xff\xfe"));
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{kBackupQuestion}); // nothing after a good export
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(readFile(file).constData() + 2),
                                             (readFile(file).size() - 2) / 2);
@@ -533,6 +535,11 @@ void TestPrefs::failedExportIsToldAndKeepsTheEarlierBackup()
     old.close();
 
     desk.rig.dialogs.answer(Answer::Yes).answer(Answer::Ok);
+    // The file is written off the thread that draws the windows; the failure is told once it is known.
+    const auto backUp = [&desk] {
+        desk.backup().backupNow();
+        QTRY_COMPARE(desk.rig.dialogs.boxes.size(), 2);
+    };
     if (why == "full") {
         // Files may grow only so far, as on a disk that runs full.
         const sighandler_t previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -540,11 +547,11 @@ void TestPrefs::failedExportIsToldAndKeepsTheEarlierBackup()
         getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit small{20000, limit.rlim_max};
         setrlimit(RLIMIT_FSIZE, &small);
-        desk.backup().backupNow();
+        backUp();
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, previous);
     } else {
-        desk.backup().backupNow();
+        backUp();
     }
     QCOMPARE(desk.rig.dialogs.boxes, (QList<Box>{kBackupQuestion, kExportError}));
     QCOMPARE(readFile(file), earlier);
@@ -665,8 +672,9 @@ void TestPrefs::backupIsOfferedOnExitWhenAskedFor()
     const Box exitQuestion{"Are you sure you want to exit Orvanta?", "Exit Orvanta 1.0", Buttons::YesNo,
                            Icon::Question};
     QCOMPARE(desk.rig.dialogs.boxes, offered ? (QList<Box>{exitQuestion, kBackupQuestion}) : QList<Box>{exitQuestion});
+    // The window collapses once the backup has been written, never before.
+    QTRY_COMPARE(desk.form->outerHeightTwips(), MainWindow::kCollapsedHeight);
     QCOMPARE(QFile::exists(folder.filePath("Quelms1_0Bkp.reg")), offered);
-    QCOMPARE(desk.form->outerHeightTwips(), MainWindow::kCollapsedHeight);
     QVERIFY(desk.form->findChild<QTimer*>("Timer2")->isActive());
 }
 

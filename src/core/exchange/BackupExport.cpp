@@ -140,12 +140,16 @@ std::optional<QString> notAFile(const QString& filePath)
 
 std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath)
 {
+    return write(text(store), filePath);
+}
+
+std::optional<QString> write(const Export& exported, const QString& filePath)
+{
     const auto failed = [&filePath](const QString& why) {
         return QCoreApplication::translate("BackupExport", "%1: %2").arg(QDir::toNativeSeparators(filePath), why);
     };
     if (const std::optional<QString> why = notAFile(filePath))
         return failed(*why);
-    const Export exported = text(store);
     if (!exported.error.isEmpty())
         return failed(exported.error);
     QSaveFile file(filePath);

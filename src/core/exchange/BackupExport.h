@@ -30,5 +30,8 @@ Export text(const SettingsStore& store);
 // file is its owner's alone. Never writes through a symbolic link, nor over anything that is not
 // a regular file. The error, for the user, when it could not be written.
 std::optional<QString> exportSettings(const SettingsStore& store, const QString& filePath);
+// The same with the export taken from the store beforehand: touches the file alone, so it may run
+// on any thread.
+std::optional<QString> write(const Export& exported, const QString& filePath);
 
 } // namespace BackupExport

@@ -1056,15 +1056,20 @@ void MainWindow::exitAppOnRequest()
     if (answer != Dialogs::Answer::Yes)
         return;
     const ExitPreferences preferences = ExitPreferences::read(m_services.store);
-    // "Confirm Backup on Exit": the backup is offered before the window collapses.
+    const auto leave = [this, preferences] {
+        if (preferences.saveWindowPosition == 1 &&
+            !ExitPreferences::storeWindowPosition(m_services.store, Twips::fromPixels(x()), Twips::fromPixels(y())))
+            StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
+        setOuterHeightTwips(kCollapsedHeight);
+        m_ending = true;
+        m_endTimer->start();
+    };
+    // "Confirm Backup on Exit": the backup is offered before the window collapses, which waits for
+    // its file to be written.
     if (ExitPreferences::isOn(preferences.confirmBackup))
-        BackupCommands(m_services, this).backupNow();
-    if (preferences.saveWindowPosition == 1 &&
-        !ExitPreferences::storeWindowPosition(m_services.store, Twips::fromPixels(x()), Twips::fromPixels(y())))
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    setOuterHeightTwips(kCollapsedHeight);
-    m_ending = true;
-    m_endTimer->start();
+        BackupCommands(m_services, this).backupNow(leave);
+    else
+        leave();
 }
 
 void MainWindow::sessionEnding()

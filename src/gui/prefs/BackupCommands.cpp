@@ -6,6 +6,7 @@
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
+#include "ui/BlockingWork.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/ProgramEnder.h"
@@ -14,7 +15,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-void BackupCommands::backupNow()
+void BackupCommands::backupNow(std::function<void()> then)
 {
     Dialogs& dialogs = m_services.dialogs;
     const QString folder =
@@ -26,12 +27,26 @@ void BackupCommands::backupNow()
     if (answer != Dialogs::Answer::Yes) {
         dialogs.message(QStringLiteral("Backup action cancelled by user."), QStringLiteral(" Orvanta 1.0"),
                         Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+        if (then)
+            then();
         return;
     }
+    // Taken from the store here, as of the moment the user said yes; only the file is written
+    // off this thread.
+    const BackupExport::Export exported = BackupExport::text(m_services.store);
     // Joined as it always was, even after a folder that ends with the separator.
-    if (BackupExport::exportSettings(m_services.store, folder + QLatin1Char('/') + BackupExport::kFileName))
-        dialogs.message(QStringLiteral("An error occured while trying to export Orvanta registry settings."),
-                        QStringLiteral("Registry Export Error "), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+    const QString file = folder + QLatin1Char('/') + BackupExport::kFileName;
+    BlockingWork::run<std::optional<QString>>(
+        m_mainWindow, kGiveUpMs, [exported, file] { return BackupExport::write(exported, file); },
+        [dialogs = &dialogs, then = std::move(then)](const std::optional<std::optional<QString>>& written) {
+            // An error, or no answer at all.
+            if (!written || *written)
+                dialogs->message(QStringLiteral("An error occured while trying to export Orvanta registry settings."),
+                                 QStringLiteral("Registry Export Error "), Dialogs::Buttons::Ok,
+                                 Dialogs::Icon::Exclamation);
+            if (then)
+                then();
+        });
 }
 
 void BackupCommands::openFolder(const QString& folder, bool minimised)

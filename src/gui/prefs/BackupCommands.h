@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The backup folder and the backup itself.
@@ -15,8 +17,12 @@ public:
     BackupCommands(const Services& services, QWidget* mainWindow) : m_services(services), m_mainWindow(mainWindow) {}
 
     // Asks, then writes everything stored into the backup file in the backup folder (the program's
-    // own folder when none is registered).
-    void backupNow();
+    // own folder when none is registered). The file is written off the thread that draws the
+    // windows, and given up after kGiveUpMs, as on a share that hangs; then is called once the
+    // user has been told how it went.
+    void backupNow(std::function<void()> then = {});
+
+    static constexpr int kGiveUpMs = 10000;
     // Opens the registered backup folder in the file manager; nothing when none is registered.
     void openBackupFolder();
     // Lets the user choose the backup folder with the folder picker, and stores it.
