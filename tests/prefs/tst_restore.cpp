@@ -15,6 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Answer = Dialogs::Answer;
 using Box = ScriptedDialogs::Box;
@@ -56,7 +61,14 @@ struct Desk : MainWindowFixture {
         atGate(true);
         rig.dialogs.chooseFile(file).answer(Answer::Yes);
     }
-    void trigger() { MainWindowFixture::trigger("mnuRestoreBackup"); }
+    // The file is read off the thread that draws the windows: the restore goes on once it is read,
+    // up to the end of what the test scripted.
+    void trigger()
+    {
+        MainWindowFixture::trigger("mnuRestoreBackup");
+        if (!QTest::qWaitFor([this] { return rig.dialogs.scriptDone(); }))
+            qWarning("the restore did not get through its script");
+    }
     // The store's cabinet sections, one line a value.
     QString cabinets() const
     {
@@ -82,6 +94,7 @@ private Q_SLOTS:
     void roundTripGivesBackEveryValue();
     void refusedRecheckOrCancelChangesNothing();
     void refusedFileChangesNothing();
+    void fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn();
     void homeFolderIsOfferedInPlaceOfAnother_data();
     void homeFolderIsOfferedInPlaceOfAnother();
     void failedWriteLeavesTheStoreAsItWas();
@@ -210,6 +223,39 @@ void TestRestore::refusedFileChangesNothing()
                           kTitle, Buttons::Ok, Icon::Critical}}));
     QCOMPARE(desk.rig.contents(), before);
     QVERIFY(desk.copiesAside().isEmpty());
+}
+
+void TestRestore::fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    const QString before = desk.rig.contents();
+    // A pipe that nobody writes to: opening it hangs, as a file on a share that hangs does.
+    const QByteArray pipe = QFile::encodeName(desk.backupFile());
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    desk.open();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(desk.backupFile()).answer(Answer::Ok);
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&ticks] { ++ticks; });
+    clock.start(100);
+
+    desk.MainWindowFixture::trigger("mnuRestoreBackup");
+    QVERIFY(desk.rig.dialogs.boxes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!desk.rig.dialogs.boxes.isEmpty(), 15000);
+    // The window went on meanwhile: its timers ticked through the wait.
+    QVERIFY(ticks >= 50);
+    QCOMPARE(desk.rig.dialogs.boxes,
+             QList<Box>({{"Orvanta cannot restore from" + kCrLf + desk.backupFile() + kCrLf + kCrLf +
+                              "The file gave no answer within 10 seconds." + kCrLf + kCrLf + "Nothing was changed.",
+                          kTitle, Buttons::Ok, Icon::Critical}}));
+    QCOMPARE(desk.rig.contents(), before);
+    QVERIFY(desk.copiesAside().isEmpty());
+    // A writer at last lets the hung reading end.
+    const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(writer >= 0);
+    ::close(writer);
 }
 
 void TestRestore::homeFolderIsOfferedInPlaceOfAnother_data()

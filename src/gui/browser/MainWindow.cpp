@@ -531,14 +531,14 @@ void MainWindow::restoreFromBackup()
 {
     const Selection where = m_services.selection;
     const StoreChange::Contents before = m_history.contents();
-    if (!Restoring(m_services, m_folderChecker, this).restoreFromBackup())
-        return;
-    // Everything before a restore belongs to cabinets that are gone; the restore itself can be undone.
-    m_history.clear();
-    m_history.record(kRestore, {where.activeCabinet, 1}, before);
-    m_cut.reset();
-    showUndoItems();
-    refresh(Refresh::WindowFromShelf1);
+    Restoring(m_services, m_folderChecker, this).restoreFromBackup([this, where, before] {
+        // Everything before a restore belongs to cabinets that are gone; the restore itself can be undone.
+        m_history.clear();
+        m_history.record(kRestore, {where.activeCabinet, 1}, before);
+        m_cut.reset();
+        showUndoItems();
+        refresh(Refresh::WindowFromShelf1);
+    });
 }
 
 void MainWindow::refresh(Refresh refresh)

@@ -4,6 +4,7 @@
 #include "access/GuardedActions.h"
 #include "exchange/BackupExport.h"
 #include "exchange/BackupReader.h"
+#include "prefs/BackupFileReading.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 
@@ -39,22 +41,32 @@ QString dated(const QDateTime& written)
 
 } // namespace
 
-bool Restoring::restoreFromBackup()
+void Restoring::restoreFromBackup(std::function<void()> restored)
 {
     Dialogs& dialogs = m_services.dialogs;
     SettingsStore& store = m_services.store;
     if (!GuardedActions(m_services, m_mainWindow).recheckAccess()) {
         dialogs.message(QStringLiteral("Access Denied"), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
-        return false;
+        return;
     }
     // The folder the backup is written to, as "Backup Now" finds it.
     const QString folder = store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
     const QString path =
         dialogs.openFile(kTitle, folder, BackupExport::kFileName, QStringLiteral("Registry files (*.reg)"));
     if (path.isEmpty())
-        return false;
+        return;
 
-    const BackupReader::Reading reading = BackupReader::read(path);
+    BackupFileReading::read(path, m_mainWindow,
+                            [self = *this, path, restored = std::move(restored)](const BackupReader::Reading& reading) {
+                                if (Restoring(self).restoreRead(path, reading))
+                                    restored();
+                            });
+}
+
+bool Restoring::restoreRead(const QString& path, const BackupReader::Reading& reading)
+{
+    Dialogs& dialogs = m_services.dialogs;
+    SettingsStore& store = m_services.store;
     if (!reading.backup) {
         const QString where = reading.line > 0 ? QStringLiteral("Line %1: ").arg(reading.line) : QString();
         dialogs.message(QStringLiteral("Orvanta cannot restore from") + kCrLf + QDir::toNativeSeparators(path) + kCrLf +

@@ -3,7 +3,14 @@
 
 #include "ui/Services.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+
+namespace BackupReader {
+struct Reading;
+}
 
 class FolderChecker;
 class QWidget;
@@ -19,10 +26,13 @@ public:
     {
     }
 
-    // True when the store now holds the backup's cabinets: the main window shows them anew.
-    bool restoreFromBackup();
+    // The file is read off the thread that draws the windows; restored is called once the store
+    // holds the backup's cabinets, for the main window to show them anew.
+    void restoreFromBackup(std::function<void()> restored);
 
 private:
+    bool restoreRead(const QString& path, const BackupReader::Reading& reading);
+
     Services m_services;
     std::shared_ptr<const FolderChecker> m_checker;
     QWidget* m_mainWindow;
