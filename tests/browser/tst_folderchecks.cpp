@@ -11,7 +11,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
@@ -197,6 +199,7 @@ private Q_SLOTS:
     void checkAllChangesExactlyOneSlot();
     void aHungShareCostsOneThreadOnce();
     void roundsShareTheCheckUnderWay();
+    void theWindowGoesOnWhileAShareHangs();
 };
 
 // ---- The panel ----
@@ -456,6 +459,81 @@ void TestFolderChecks::roundsShareTheCheckUnderWay()
     QCOMPARE(panel.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QCOMPARE(checkAll.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QVERIFY(dropped.outcomes.isEmpty());
+}
+
+void TestFolderChecks::theWindowGoesOnWhileAShareHangs()
+{
+    // Shelf 1 holds a folder on the dead share and two local ones.
+    QTemporaryDir dir;
+    const QString local = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir(local).mkpath("Tax 2026") && QDir(local).mkpath("Photos") && QDir(local).mkpath("Letters"));
+    struct Desk : MainWindowFixture {
+    } desk;
+    desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Home");
+    desk.putLocation(0, 1, 1, "Share", "/dead/docs");
+    desk.putLocation(0, 1, 5, "Tax", local + "/Tax 2026");
+    desk.putLocation(0, 1, 12, "Photos", local + "/Photos");
+    auto share = std::make_shared<HangingShare>();
+    desk.open(share);
+    const auto cell = [&desk](int l) {
+        return desk.form->findChild<GridCell*>(QStringLiteral("lblLocation%1").arg(l));
+    };
+
+    // A clock of the window's own: the longest wait between two of its ticks.
+    QElapsedTimer sinceTick;
+    qint64 longestWait = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &clock,
+                     [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
+    sinceTick.start();
+    clock.start(20);
+
+    // The shelf shown again and again, before and after its check is given up.
+    for (int showing = 0; showing < 10; ++showing) {
+        desk.form->reload();
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(cell(1)->font().italic(), FolderChecks::kGiveUpMs * 3);
+    for (int showing = 0; showing < 10; ++showing)
+        desk.form->reload();
+    QTest::qWait(200);
+    QCOMPARE(share->calls("/dead/docs"), 1);
+    QCOMPARE(cell(1)->toolTip(), "Share\n/dead/docs\n" + kNoAnswer);
+    for (int l : {5, 12}) {
+        QVERIFY(!cell(l)->font().italic() && !cell(l)->font().strikeOut());
+        QVERIFY(!cell(l)->toolTip().contains("Not reachable"));
+    }
+
+    // A local folder pasted is looked at and stored.
+    QGuiApplication::clipboard()->setText(local + "/Letters");
+    auto* grid = desk.find("locationGrid");
+    grid->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Home);
+    for (int i = 1; i < 3; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location3Path"), local + "/Letters");
+    QCOMPARE(desk.rig.dialogs.boxes, QList<ScriptedDialogs::Box>());
+
+    // The picker opens.
+    QString pickerTitle;
+    desk.rig.dialogs.onWindow([&pickerTitle](QDialog& picker) {
+        picker.show();
+        pickerTitle = picker.windowTitle();
+        pickerSettled(picker);
+        picker.reject();
+        return picker.result();
+    });
+    QTest::mousePress(cell(7), Qt::LeftButton);
+    desk.item("mnuNewLocation")->trigger();
+    QCOMPARE(pickerTitle,
+             " Double-Click a folder to select it.   Press ENTER to accept, or ESCAPE to close this window.");
+
+    QTest::qWait(100);
+    // No tick waited as long as a check's give-up: nothing waited on the hung share.
+    QVERIFY2(longestWait < FolderChecks::kGiveUpMs, qPrintable(QString::number(longestWait)));
+    QGuiApplication::clipboard()->clear();
 }
 
 ORVANTA_TEST_MAIN(TestFolderChecks)
