@@ -320,6 +320,7 @@ void TestFolderChecks::checkAllSaysWhenEveryFolderIsThere()
 void TestFolderChecks::checkAllListsWhatIsGoneOrNotReachable()
 {
     Cabinets b;
+    QTRY_VERIFY(b.panelChecked());
     b.checker->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
     b.checker->set(QStringLiteral("/media/ann/STICK/pics"),
                    FolderOutcome::unmounted(QStringLiteral("/media/ann/STICK")));
@@ -350,6 +351,7 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
 {
     QFETCH(QString, button);
     Cabinets b;
+    QTRY_VERIFY(b.panelChecked());
     QTemporaryDir dir;
     const QString newHome = QDir(dir.path()).canonicalPath() + QStringLiteral("/New Home");
     QVERIFY(QDir().mkdir(newHome));

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QHash>
 
+#include <atomic>
+
 namespace {
 
 // The one check of a folder under way, which every round that asks for the folder hears. It goes
@@ -16,6 +18,8 @@ class Flight : public QObject {
 public:
     // The check had no answer in time and may still hang.
     bool givenUp = false;
+    // The check has looked, and its answer is on its way: a round asking now wants a look of its own.
+    std::shared_ptr<std::atomic<bool>> returned = std::make_shared<std::atomic<bool>>(false);
 
 Q_SIGNALS:
     void answered(const FolderOutcome& outcome);
@@ -34,13 +38,17 @@ QHash<FlightKey, Flight*>& flights()
 Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QString& path)
 {
     const FlightKey key{reinterpret_cast<quintptr>(checker.get()), path};
-    if (Flight* flight = flights().value(key))
+    if (Flight* flight = flights().value(key); flight && !*flight->returned)
         return flight;
     auto* flight = new Flight;
     flights().insert(key, flight);
     auto outcome = std::make_shared<FolderOutcome>();
     // The checker is shared with the thread, which may outlast every round.
-    BlockingWork::start(nullptr, FolderChecks::kGiveUpMs, [checker, path, outcome] { *outcome = checker->check(path); },
+    BlockingWork::start(nullptr, FolderChecks::kGiveUpMs,
+                        [checker, path, outcome, returned = flight->returned] {
+                            *outcome = checker->check(path);
+                            *returned = true;
+                        },
                         {[flight, outcome] { Q_EMIT flight->answered(*outcome); },
                          [flight] {
                              flight->givenUp = true;
@@ -48,7 +56,9 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
                          },
                          // Holding the checker until the entry is gone keeps its address from being taken meanwhile.
                          [flight, key, checker] {
-                             flights().remove(key);
+                             // A newer check of the path may have taken the entry meanwhile.
+                             if (flights().value(key) == flight)
+                                 flights().remove(key);
                              flight->deleteLater();
                          }});
     return flight;
