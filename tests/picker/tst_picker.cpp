@@ -660,6 +660,7 @@ void TestPicker::enterStoresTheHighlightedFolder()
             QTest::keyClick(list, Qt::Key(key));
         QCOMPARE(pathLabel(picker), backup ? kBackupHint : desk.path("deep/one/two"));
         QTest::keyClick(list, Qt::Key_Return);
+        pickerSettled(picker);
         proposed = titleBox(picker)->text();
     });
 
