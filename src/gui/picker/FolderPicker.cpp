@@ -5,6 +5,7 @@
 #include "picker/FileList.h"
 #include "picker/FolderBrowsing.h"
 #include "picker/FolderList.h"
+#include "store/FolderPath.h"
 #include "store/LineBreak.h"
 #include "store/TextRules.h"
 #include "ui/Controls.h"
@@ -328,7 +329,7 @@ void FolderPicker::rootAdded(const QString& root)
 {
     // A root found later that holds the folder shown more closely than the drive chosen is its drive.
     const QString drive = m_drive1->drive();
-    if (FolderBrowsing::isUnder(m_dir1->path(), root) && FolderBrowsing::isUnder(root, drive) && root != drive)
+    if (FolderPath::isUnder(m_dir1->path(), root) && FolderPath::isUnder(root, drive) && root != drive)
         followFolder();
 }
 
