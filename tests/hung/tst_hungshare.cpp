@@ -6,6 +6,7 @@
 // window manager and is driven with xdotool: it logs in, shows its shelf with one folder-location on
 // the share and a local one beside it, over and over, opens the folder picker, stores a pasted
 // local folder, and ends; the test checks the store and what the main window shows.
+#include "StoreRig.h"
 #include "TestMain.h"
 #include "store/AccessCode.h"
 #include "store/SettingsStore.h"
@@ -222,7 +223,7 @@ private:
     QString lettersFolder() const { return m_home.filePath("work/Letters"); }
     QString stored(const QString& section, const QString& key) const
     {
-        return SettingsStore(storePath()).getSetting(section, key);
+        return storedText(SettingsStore(storePath()), section, key);
     }
     void stopTheShare();
 
