@@ -10,6 +10,9 @@ namespace {
 
 enum State : int { Queued, Running, GivenUp, Done };
 
+// Work given up that has not returned yet.
+std::atomic<int> stillHanging = 0;
+
 // A pool of its own, never the program's shared one, which is waited for at the program's end. It
 // lives as long as the program, since a hung thread may outlive every window.
 QThreadPool& pool()
@@ -49,6 +52,7 @@ void armGiveUp(const std::shared_ptr<Job>& job, int giveUpMs)
         if (!job->state.compare_exchange_strong(running, GivenUp))
             return;
         // The hung thread no longer counts: the pool may start another for the work queued behind.
+        ++stillHanging;
         pool().releaseThread();
         if (job->heard() && job->calls.gaveUp)
             job->calls.gaveUp();
@@ -58,6 +62,11 @@ void armGiveUp(const std::shared_ptr<Job>& job, int giveUpMs)
 } // namespace
 
 namespace BlockingWork {
+
+int hanging()
+{
+    return stillHanging;
+}
 
 void start(QObject* receiver, int giveUpMs, std::function<void()> work, Calls calls)
 {
@@ -76,6 +85,7 @@ void start(QObject* receiver, int giveUpMs, std::function<void()> work, Calls ca
         const bool inTime = job->state.compare_exchange_strong(running, Done);
         if (!inTime) {
             job->state = Done;
+            --stillHanging;
             // Counted again for the moment it takes to leave.
             pool().reserveThread();
         }

@@ -27,6 +27,9 @@ struct Calls {
 };
 void start(QObject* receiver, int giveUpMs, std::function<void()> work, Calls calls);
 
+// How many pieces of work were given up and have not returned yet.
+int hanging();
+
 // The same for work with a result: done gets the result, or nothing when the work was given up.
 template <typename Result, typename Work, typename Done> void run(QObject* receiver, int giveUpMs, Work work, Done done)
 {
