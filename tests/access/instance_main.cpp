@@ -6,8 +6,6 @@
 //   orvanta_instance start <name> <store> <ini>   runs the program's start over that store and
 //                                                 settings file; says each box as it is shown
 //                                                 (icon|title|text), then "gate" once the gate is up
-//   orvanta_instance ask <name>                   asks whoever holds the name for its window, straight
-//                                                 through the socket, and says "asked"
 // hold and start wait then until their input closes or they are killed; start ends with its exit
 // code.
 #include "app/InstanceGuard.h"
@@ -15,7 +13,6 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <unistd.h>
@@ -90,22 +87,10 @@ int main(int argc, char* argv[])
             break;
         case InstanceGuard::Standing::Unsure:
             say(QStringLiteral("unsure"));
+            std::cerr << guard.failure().toStdString() << std::endl;
             break;
         }
         return waitForInputToClose(app);
-    }
-    if (mode == QLatin1String("ask") && argc == 3) {
-        // Straight to the socket, as any program on the machine could.
-        QLocalSocket socket;
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(QString::fromLocal8Bit(argv[2]));
-        if (!socket.waitForConnected(2000))
-            return 1;
-        socket.write("show\n");
-        socket.waitForBytesWritten(2000);
-        socket.disconnectFromServer();
-        say(QStringLiteral("asked"));
-        return 0;
     }
     if (mode == QLatin1String("start") && argc == 5) {
         SayingDialogs dialogs;

@@ -7,18 +7,23 @@
 #include "store/AccessCode.h"
 #include "store/SettingsStore.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <memory>
 #include <optional>
 
-// One copy of the program at a time, with real other copies in processes of their own.
+// One copy of the program at a time, with real other copies in processes of their own, on the
+// session bus the test runs on (its own, from dbus-run-session).
 class TestInstance : public QObject {
     Q_OBJECT
 
@@ -28,20 +33,25 @@ private Q_SLOTS:
     void laterCopiesAreRefusedAndTheFirstBringsUpItsWindow();
     void nameIsFreeOnceItsHolderHasGone_data();
     void nameIsFreeOnceItsHolderHasGone();
-    void copyThatCannotTellWhetherItIsAloneDoesNotRun();
+    void copyThatFindsNoSessionBusDoesNotRun_data();
+    void copyThatFindsNoSessionBusDoesNotRun();
     void nameThatCannotBeTakenIsNeverTakenForARunningCopy_data();
     void nameThatCannotBeTakenIsNeverTakenForARunningCopy();
     void runningCopyBringsUpItsGateWhenAnotherStarts();
-    void nameIsOnePerUserAndStore();
-    void onlyThisUsersCopiesCount();
+    void desktopReachesTheRunningCopyAsAnApplication();
+    void nameIsOnePerStore();
+    void anotherUserCanNeitherTakeTheNameNorAskForTheWindow();
 
 private:
     struct Run {
         int exitCode = -1;
         QStringList lines;
     };
-    // Runs the program's start in a process of its own over this test's store.
-    Run runStart(const QString& name) const;
+    // Starts the program's start in a process of its own over this test's store.
+    std::unique_ptr<QProcess>
+    startCopy(const QString& name, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) const;
+    // Runs it to its end.
+    Run runStart(const QString& name, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) const;
     // Unique to this process and test: neither a real copy nor another test answers to it.
     static QString name();
     QString storePath() const { return m_dir->filePath(QStringLiteral("Orvanta1_0.db")); }
@@ -55,6 +65,8 @@ private:
 namespace {
 
 const QString kRefused = QStringLiteral("exclamation|Orvanta Application Already Running|Cannot load program again.");
+const QString kUnsure = QStringLiteral("critical|Orvanta|Orvanta could not make sure that it is the only copy running, "
+                                       "so it will not start.\\r\\n\\r\\n");
 
 // Starts a process that takes the name and keeps it until its input closes or it is killed.
 void startHolder(QProcess& holder, const QString& name)
@@ -76,6 +88,41 @@ QList<QByteArray> nextLines(QProcess& process, int count)
     return lines;
 }
 
+// The process's output and exit code once it has ended.
+void finish(QProcess& process, int& exitCode, QStringList& lines)
+{
+    if ((process.state() != QProcess::NotRunning && !process.waitForFinished()) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        exitCode = -1;
+        lines = {QStringLiteral("failed: ") + process.errorString()};
+        return;
+    }
+    exitCode = process.exitCode();
+    lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+struct Call {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A method of org.freedesktop.Application called through gdbus, as a desktop calls it.
+Call callApplication(const QString& name, const QString& method, const QStringList& arguments)
+{
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"),
+                QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), name,
+                            QStringLiteral("--object-path"), InstanceGuard::objectPathFor(name),
+                            QStringLiteral("--method"), QStringLiteral("org.freedesktop.Application.") + method} +
+                    arguments);
+    // The caller's event loop runs while gdbus waits for the answer.
+    if (!QTest::qWaitFor([&gdbus] { return gdbus.state() == QProcess::NotRunning; }, 10000))
+        return {-1, QString(), QStringLiteral("gdbus did not end")};
+    return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(gdbus.readAllStandardError()).trimmed()};
+}
+
 void endHolder(QProcess& holder)
 {
     holder.closeWriteChannel();
@@ -93,7 +140,7 @@ void TestInstance::init()
 
 QString TestInstance::name()
 {
-    return QStringLiteral("tst_instance-%1-%2")
+    return QStringLiteral("org.orvanta.Test.P%1.%2")
         .arg(QCoreApplication::applicationPid())
         .arg(QString::fromLatin1(QTest::currentTestFunction()));
 }
@@ -107,16 +154,22 @@ QByteArray TestInstance::putDamagedStore() const
     return garbage;
 }
 
-TestInstance::Run TestInstance::runStart(const QString& name) const
+std::unique_ptr<QProcess> TestInstance::startCopy(const QString& name, const QProcessEnvironment& env) const
 {
-    QProcess copy;
-    copy.start(QStringLiteral(ORVANTA_INSTANCE),
-               {QStringLiteral("start"), name, storePath(), m_dir->filePath(QStringLiteral("Orvanta1_0.ini"))});
-    copy.closeWriteChannel(); // a gate that comes up ends at once
-    if (!copy.waitForFinished() || copy.exitStatus() != QProcess::NormalExit)
-        return {-1, {QStringLiteral("failed: ") + copy.errorString()}};
-    return {copy.exitCode(),
-            QString::fromUtf8(copy.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+    auto copy = std::make_unique<QProcess>();
+    copy->setProcessEnvironment(env);
+    copy->start(QStringLiteral(ORVANTA_INSTANCE),
+                {QStringLiteral("start"), name, storePath(), m_dir->filePath(QStringLiteral("Orvanta1_0.ini"))});
+    copy->closeWriteChannel(); // a gate that comes up ends at once
+    return copy;
+}
+
+TestInstance::Run TestInstance::runStart(const QString& name, const QProcessEnvironment& env) const
+{
+    Run run;
+    const std::unique_ptr<QProcess> copy = startCopy(name, env);
+    finish(*copy, run.exitCode, run.lines);
+    return run;
 }
 
 void TestInstance::secondCopyIsRefusedWithoutOpeningTheStore()
@@ -205,20 +258,44 @@ void TestInstance::nameIsFreeOnceItsHolderHasGone()
     endHolder(next);
 }
 
-void TestInstance::copyThatCannotTellWhetherItIsAloneDoesNotRun()
+void TestInstance::copyThatFindsNoSessionBusDoesNotRun_data()
 {
+    QTest::addColumn<QString>("address"); // empty: none given
+    QTest::newRow("an address where no bus listens") << QStringLiteral("unix:path=%1/no-bus");
+    // Without a display libdbus cannot start a bus of its own either.
+    QTest::newRow("no address, no display") << QString();
+}
+
+void TestInstance::copyThatFindsNoSessionBusDoesNotRun()
+{
+    QFETCH(QString, address);
+    if (!address.isEmpty())
+        address = address.arg(m_dir->path());
     const QByteArray garbage = putDamagedStore();
     QVERIFY(!garbage.isEmpty());
-    // No socket can be made with an empty name: listening fails, and not because the name is in use.
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QVERIFY(!server.listen(QString()));
-    QCOMPARE(server.serverError(), QAbstractSocket::HostNotFoundError);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
+    if (address.isEmpty())
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
 
-    const Run copy = runStart(QString());
-    QCOMPARE(copy.lines, QStringList{QStringLiteral("critical|Orvanta|Orvanta could not make sure that it is the only "
-                                                    "copy running, so it will not start.\\r\\n\\r\\n") +
-                                     server.errorString()});
+    // What libdbus says of that address, heard here through a connection of the test's own: with no
+    // address given, it tries to start a bus for the display.
+    const QString probeName = QStringLiteral("probe");
+    QString why;
+    {
+        const QDBusConnection probe =
+            QDBusConnection::connectToBus(address.isEmpty() ? QStringLiteral("autolaunch:") : address, probeName);
+        QVERIFY(!probe.isConnected());
+        why = probe.lastError().message();
+    }
+    QDBusConnection::disconnectFromBus(probeName);
+    QVERIFY(!why.isEmpty());
+
+    const Run copy = runStart(name(), env);
+    QCOMPARE(copy.lines, QStringList{kUnsure + QStringLiteral("No session bus could be reached: ") + why});
     QCOMPARE(copy.exitCode, 1);
     QCOMPARE(filesBeside(), QStringList{QStringLiteral("Orvanta1_0.db")});
 }
@@ -226,22 +303,26 @@ void TestInstance::copyThatCannotTellWhetherItIsAloneDoesNotRun()
 void TestInstance::nameThatCannotBeTakenIsNeverTakenForARunningCopy_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("lastError");
-    QTest::newRow("empty") << QString() << 0;
-    // The server reports the last error of the process for a name too long for a socket address.
-    QTest::newRow("too long, last error 'in use'") << QString(200, QLatin1Char('x')) << EADDRINUSE;
-    QTest::newRow("too long") << QString(200, QLatin1Char('x')) << 0;
+    QTest::addColumn<QString>("failure"); // how it begins
+    QTest::newRow("empty") << QString() << QStringLiteral("The name  could not be asked for: ");
+    QTest::newRow("a part beginning with a digit")
+        << QStringLiteral("org.orvanta.1") << QStringLiteral("The name org.orvanta.1 could not be asked for: ");
+    QTest::newRow("longer than the bus allows")
+        << QStringLiteral("org.orvanta.") + QString(250, QLatin1Char('x')) << QStringLiteral("The name org.orvanta.x");
+    QTest::newRow("the bus's own") << QStringLiteral("org.freedesktop.DBus")
+                                   << QStringLiteral("The name org.freedesktop.DBus could not be asked for: ");
+    QTest::newRow("blanks, not for an object path either")
+        << QStringLiteral("not a name") << QStringLiteral("The bus object /not a name could not be made.");
 }
 
 void TestInstance::nameThatCannotBeTakenIsNeverTakenForARunningCopy()
 {
     QFETCH(QString, name);
-    QFETCH(int, lastError);
-    errno = lastError;
+    QFETCH(QString, failure);
     InstanceGuard guard(name);
     QCOMPARE(guard.standing(), InstanceGuard::Standing::Unsure);
     QVERIFY(!guard.held());
-    QVERIFY(!guard.failure().isEmpty());
+    QVERIFY2(guard.failure().startsWith(failure), qPrintable(guard.failure()));
     QVERIFY(!guard.askRunningCopyToShow());
 }
 
@@ -257,18 +338,66 @@ void TestInstance::runningCopyBringsUpItsGateWhenAnotherStarts()
     QCOMPARE(dialogs.boxes, QList<ScriptedDialogs::Box>{});
     AccessGate* gate = running.gate();
     QVERIFY(gate && gate->isVisible());
-    gate->showMinimized();
-    QVERIFY(gate->isMinimized());
 
-    InstanceGuard later(name());
-    QCOMPARE(later.standing(), InstanceGuard::Standing::AnotherRunning);
-    QVERIFY(later.askRunningCopyToShow());
-    QTRY_VERIFY(!gate->isMinimized());
-    QTRY_VERIFY(gate->isActiveWindow());
+    // A second start, and the desktop asking as it does when its launcher is clicked again.
+    for (const bool desktop : {false, true}) {
+        gate->showMinimized();
+        QVERIFY(gate->isMinimized());
+        if (desktop) {
+            const Call call = callApplication(name(), QStringLiteral("Activate"), {QStringLiteral("{}")});
+            QCOMPARE(call.err, QString());
+            QCOMPARE(call.out, QStringLiteral("()"));
+        } else {
+            const std::unique_ptr<QProcess> later = startCopy(name());
+            QTRY_VERIFY(later->state() == QProcess::NotRunning);
+            Run run;
+            finish(*later, run.exitCode, run.lines);
+            QCOMPARE(run.lines, QStringList{kRefused});
+            QCOMPARE(run.exitCode, 0);
+        }
+        QTRY_VERIFY(!gate->isMinimized());
+        QTRY_VERIFY(gate->isActiveWindow());
+    }
     delete gate;
 }
 
-void TestInstance::nameIsOnePerUserAndStore()
+void TestInstance::desktopReachesTheRunningCopyAsAnApplication()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
+        QSKIP("gdbus is not installed");
+    QProcess holder;
+    startHolder(holder, name());
+    if (QTest::currentTestFailed())
+        return;
+    // The interface is there for any program to find.
+    QProcess introspect;
+    introspect.start(QStringLiteral("gdbus"),
+                     {QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--dest"), name(),
+                      QStringLiteral("--object-path"), InstanceGuard::objectPathFor(name())});
+    QVERIFY(introspect.waitForFinished());
+    QVERIFY(introspect.readAllStandardOutput().contains("interface org.freedesktop.Application {"));
+
+    // No files to open and no actions: refused, and the window is not asked for.
+    const Call open =
+        callApplication(name(), QStringLiteral("Open"), {QStringLiteral("['file:///tmp']"), QStringLiteral("{}")});
+    QCOMPARE(open.exitCode, 1);
+    QCOMPARE(open.err,
+             QStringLiteral("Error: GDBus.Error:org.freedesktop.DBus.Error.NotSupported: Orvanta opens no files."));
+    const Call action = callApplication(name(), QStringLiteral("ActivateAction"),
+                                        {QStringLiteral("quit"), QStringLiteral("[]"), QStringLiteral("{}")});
+    QCOMPARE(action.exitCode, 1);
+    QCOMPARE(
+        action.err,
+        QStringLiteral("Error: GDBus.Error:org.freedesktop.DBus.Error.NotSupported: Orvanta has no action \"quit\"."));
+    const Call activate =
+        callApplication(name(), QStringLiteral("Activate"), {QStringLiteral("{'desktop-startup-id': <'x'>}")});
+    QCOMPARE(activate.exitCode, 0);
+    QCOMPARE(nextLines(holder, 1), QList<QByteArray>{"show"});
+    endHolder(holder);
+    QCOMPARE(holder.readAllStandardOutput(), QByteArray());
+}
+
+void TestInstance::nameIsOnePerStore()
 {
     const QString real = m_dir->filePath(QStringLiteral("real"));
     const QString link = m_dir->filePath(QStringLiteral("link"));
@@ -277,43 +406,50 @@ void TestInstance::nameIsOnePerUserAndStore()
     // Before and after the first start makes the store's folder, through a link or not.
     const QString store = QStringLiteral("/Orvanta1_0/Orvanta1_0.db");
     const QString name = InstanceGuard::nameFor(real + store);
-    QVERIFY2(name.startsWith(QStringLiteral("Orvanta1_0-%1-").arg(::getuid())), qPrintable(name));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^org\\.orvanta\\.Orvanta\\.Store_[0-9a-f]{16}$")).match(name).hasMatch(),
+        qPrintable(name));
+    QCOMPARE(InstanceGuard::objectPathFor(name), QStringLiteral("/org/orvanta/Orvanta/") + name.mid(20));
     QCOMPARE(InstanceGuard::nameFor(link + store), name);
     QVERIFY(QDir().mkpath(real + QStringLiteral("/Orvanta1_0")));
     QCOMPARE(InstanceGuard::nameFor(link + store), name);
     QCOMPARE(InstanceGuard::nameFor(real + QStringLiteral("/./Orvanta1_0/../Orvanta1_0/Orvanta1_0.db")), name);
 
     QVERIFY(InstanceGuard::nameFor(m_dir->filePath(QStringLiteral("other") + store)) != name);
+    // The name is one the bus gives.
+    InstanceGuard guard(name);
+    QCOMPARE(guard.standing(), InstanceGuard::Standing::Only);
 }
 
-void TestInstance::onlyThisUsersCopiesCount()
+void TestInstance::anotherUserCanNeitherTakeTheNameNorAskForTheWindow()
 {
     if (::geteuid() != 0)
         QSKIP("Runs a copy as another user, which only root may do.");
+    if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
+        QSKIP("gdbus is not installed");
     const QStringList asAnotherUser{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                    QStringLiteral("--clear-groups"), QStringLiteral(ORVANTA_INSTANCE)};
-    // A name held by another user's program is no copy of ours: this copy cannot tell, and does not run.
+                                    QStringLiteral("--clear-groups")};
+    // The bus admits no other user: a copy of theirs cannot tell, and does not run; ours is not kept out.
     QProcess other;
-    other.start(QStringLiteral("setpriv"), asAnotherUser + QStringList{QStringLiteral("hold"), name()});
-    QCOMPARE(nextLines(other, 1), QList<QByteArray>{"only"});
-    {
-        InstanceGuard guard(name());
-        QCOMPARE(guard.standing(), InstanceGuard::Standing::Unsure);
-        QCOMPARE(guard.failure(), "The name " + name() + " is held by a program of another user.");
-    }
-    endHolder(other);
-
-    // Another user's request for our window is not listened to; our own is.
+    other.start(QStringLiteral("setpriv"),
+                asAnotherUser + QStringList{QStringLiteral(ORVANTA_INSTANCE), QStringLiteral("hold"), name()});
+    QCOMPARE(nextLines(other, 1), QList<QByteArray>{"unsure"});
     QProcess holder;
     startHolder(holder, name());
-    for (const bool same : {false, true}) {
-        QProcess asker;
-        asker.start(same ? QStringLiteral(ORVANTA_INSTANCE) : QStringLiteral("setpriv"),
-                    (same ? QStringList() : asAnotherUser) + QStringList{QStringLiteral("ask"), name()});
-        QVERIFY(asker.waitForFinished());
-        QCOMPARE(asker.readAllStandardOutput(), QByteArray("asked\n"));
-    }
-    QCOMPARE(nextLines(holder, 1), QList<QByteArray>{"show"});
+    if (QTest::currentTestFailed())
+        return;
+    endHolder(other);
+
+    // Their call for our window does not reach it.
+    QProcess asker;
+    asker.start(QStringLiteral("setpriv"),
+                asAnotherUser +
+                    QStringList{QStringLiteral("gdbus"), QStringLiteral("call"), QStringLiteral("--session"),
+                                QStringLiteral("--dest"), name(), QStringLiteral("--object-path"),
+                                InstanceGuard::objectPathFor(name()), QStringLiteral("--method"),
+                                QStringLiteral("org.freedesktop.Application.Activate"), QStringLiteral("{}")});
+    QVERIFY(asker.waitForFinished());
+    QVERIFY(asker.exitCode() != 0);
     endHolder(holder);
     QCOMPARE(holder.readAllStandardOutput(), QByteArray());
 }

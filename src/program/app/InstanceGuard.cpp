@@ -1,66 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceGuard.h"
 
+#include "app/ApplicationAdaptor.h"
+
 #include <QCryptographicHash>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include <atomic>
 
 namespace {
 
-// Whether the process at the other end of a connected socket runs as this user. An abstract name
-// can be taken by anyone on the machine: only our own user's copy counts, or is listened to.
-bool peerIsThisUser(const QLocalSocket& socket)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::getuid();
-}
-
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
-// The holder is local and answers from its event loop; a copy that cannot be reached in this time
-// counts as one that could not be reached at all.
+// The running copy answers from its event loop; one that has not answered in this time counts as
+// one that could not be told.
 constexpr int kReachMs = 2000;
-// A holder that ends between our listening and our connecting frees the name: try it again.
-constexpr int kAttempts = 3;
+
+// Numbers each guard's connection, which Qt knows by name.
+std::atomic<int> nextConnection{0};
 
 } // namespace
 
-InstanceGuard::InstanceGuard(const QString& name, QObject* parent) : QObject(parent)
+InstanceGuard::InstanceGuard(const QString& name, QObject* parent)
+    : QObject(parent), m_connectionName(QStringLiteral("orvanta-instance-%1").arg(nextConnection.fetch_add(1))),
+      m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)), m_name(name)
 {
-    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    m_runningCopy.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (m_server.listen(name)) {
-            m_standing = Standing::Only;
-            connect(&m_server, &QLocalServer::newConnection, this, &InstanceGuard::acceptRequests);
-            return;
-        }
-        m_failure = m_server.errorString();
-        // The server reports whatever error it last saw for a name it cannot take at all, "in use"
-        // among them: only a copy that answers is taken for a running one.
-        if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-            return;
-        m_runningCopy.connectToServer(name);
-        if (m_runningCopy.waitForConnected(kReachMs)) {
-            if (!peerIsThisUser(m_runningCopy)) {
-                m_failure = tr("The name %1 is held by a program of another user.").arg(name);
-                m_runningCopy.abort();
-                return;
-            }
-            m_standing = Standing::AnotherRunning;
-            m_failure.clear();
-            return;
-        }
-        m_failure = m_runningCopy.errorString();
-        m_runningCopy.abort();
+    if (!m_bus.isConnected()) {
+        m_failure = tr("No session bus could be reached: %1").arg(m_bus.lastError().message());
+        return;
+    }
+    // The object answers before the name is taken, so that a copy started a moment later finds it.
+    auto* adaptor = new ApplicationAdaptor(m_bus, this);
+    connect(adaptor, &ApplicationAdaptor::activated, this, &InstanceGuard::showRequested);
+    const QString path = objectPathFor(name);
+    if (!m_bus.registerObject(path, this, QDBusConnection::ExportAdaptors)) {
+        m_failure = tr("The bus object %1 could not be made.").arg(path);
+        return;
+    }
+    // Taken at once or not at all: the bus neither queues this copy behind the holder nor lets a
+    // later copy take the name over.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
+        name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        m_failure = tr("The name %1 could not be asked for: %2").arg(name, reply.error().message());
+        return;
+    }
+    switch (reply.value()) {
+    case QDBusConnectionInterface::ServiceRegistered:
+        m_standing = Standing::Only;
+        m_held = true;
+        break;
+    case QDBusConnectionInterface::ServiceNotRegistered:
+        m_standing = Standing::AnotherRunning;
+        break;
+    case QDBusConnectionInterface::ServiceQueued:
+        m_failure = tr("The name %1 was queued for instead of taken.").arg(name);
+        break;
     }
 }
 
-InstanceGuard::~InstanceGuard() = default;
+InstanceGuard::~InstanceGuard()
+{
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
 
 QString InstanceGuard::nameFor(const QString& storePath)
 {
@@ -75,41 +79,33 @@ QString InstanceGuard::nameFor(const QString& storePath)
     }
     const QString place = QFileInfo(existing).canonicalFilePath() + QLatin1Char('/') + rest;
     const QByteArray digest = QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("Orvanta1_0-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+    // A part of a bus name may not begin with a digit.
+    return QStringLiteral("org.orvanta.Orvanta.Store_") + QString::fromLatin1(digest);
+}
+
+QString InstanceGuard::objectPathFor(const QString& name)
+{
+    QString path = QLatin1Char('/') + name;
+    return path.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('_'));
 }
 
 void InstanceGuard::release()
 {
-    m_server.close();
+    if (!m_held)
+        return;
+    m_bus.interface()->unregisterService(m_name);
+    m_bus.unregisterObject(objectPathFor(m_name));
+    m_held = false;
 }
 
 bool InstanceGuard::askRunningCopyToShow()
 {
-    if (m_runningCopy.state() != QLocalSocket::ConnectedState)
+    if (m_standing != Standing::AnotherRunning)
         return false;
-    m_runningCopy.write(kShowRequest);
-    const bool told = m_runningCopy.waitForBytesWritten(kReachMs);
-    m_runningCopy.disconnectFromServer();
-    return told;
-}
-
-void InstanceGuard::acceptRequests()
-{
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == kShowRequest)
-                    Q_EMIT showRequested();
-            }
-            // Anyone on the machine can connect: a line longer than any request is not buffered on.
-            if (socket->bytesAvailable() > kShowRequest.size())
-                socket->abort();
-        });
-    }
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        m_name, objectPathFor(m_name), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+    activate << QVariantMap();
+    // A copy that has just ended is not started again by the bus.
+    activate.setAutoStartService(false);
+    return m_bus.call(activate, QDBus::Block, kReachMs).type() == QDBusMessage::ReplyMessage;
 }
