@@ -15,6 +15,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "store/SqliteBackend.h"
 
 namespace {
@@ -226,6 +228,34 @@ QList<StoredValue> SettingsStore::readAll() const
     return values;
 }
 
+QList<StoredValue> SettingsStore::readAllIn(const QStringList& sections) const
+{
+    QList<StoredValue> values;
+    if (m_backend && !readDone(m_backend->readAllIn(sections, values)))
+        return {};
+    return values;
+}
+
+void SettingsStore::addListener(ChangeListener* listener)
+{
+    m_listeners.append(listener);
+}
+
+void SettingsStore::removeListener(ChangeListener* listener)
+{
+    m_listeners.removeOne(listener);
+}
+
+void SettingsStore::tellListeners(const QString* section)
+{
+    for (ChangeListener* listener : std::as_const(m_listeners)) {
+        if (section)
+            listener->aboutToChange(*section);
+        else
+            listener->aboutToDeleteAll();
+    }
+}
+
 bool SettingsStore::write(const std::function<bool(StoreBackend&)>& change)
 {
     if (!m_backend) {
@@ -257,16 +287,19 @@ bool SettingsStore::write(const std::function<bool(StoreBackend&)>& change)
 
 bool SettingsStore::saveSetting(const QString& section, const QString& key, const QString& value)
 {
+    tellListeners(&section);
     return write([&](StoreBackend& backend) { return backend.save(section, key, value); });
 }
 
 bool SettingsStore::deleteSetting(const QString& section)
 {
+    tellListeners(&section);
     return write([&](StoreBackend& backend) { return backend.removeSection(section); });
 }
 
 bool SettingsStore::deleteAll()
 {
+    tellListeners(nullptr);
     const bool deleted = write([](StoreBackend& backend) { return backend.removeAll(); });
     if (deleted)
         eraseOverwritten();

@@ -79,6 +79,19 @@ public:
     // Everything stored, in one pass: sections in the order of their names, keys likewise, without
     // regard to case.
     QList<StoredValue> readAll() const;
+    // Everything stored in the given sections, in one pass and in readAll()'s order.
+    QList<StoredValue> readAllIn(const QStringList& sections) const;
+
+    // Hears of each change just before it is written: the section it writes, or that every section
+    // goes. A listener may read the store then; it must neither change it nor add or remove listeners.
+    class ChangeListener {
+    public:
+        virtual ~ChangeListener() = default;
+        virtual void aboutToChange(const QString& section) = 0;
+        virtual void aboutToDeleteAll() = 0;
+    };
+    void addListener(ChangeListener* listener);
+    void removeListener(ChangeListener* listener);
     // Notes that the stored data changed ("Startup" / "Signature").
     bool markSettingsSaved();
     // Overwrites, wherever the store may still hold them, the values that changes have replaced or
@@ -109,6 +122,7 @@ public:
 
 private:
     bool write(const std::function<bool(StoreBackend&)>& change);
+    void tellListeners(const QString* section);
     void fail(const QString& error) const;
     // Notes how a read went; true when it succeeded.
     bool readDone(bool succeeded) const;
@@ -126,4 +140,5 @@ private:
     bool m_transactionFailed = false;
     mutable bool m_readFailed = false;
     mutable QString m_lastError;
+    QList<ChangeListener*> m_listeners;
 };

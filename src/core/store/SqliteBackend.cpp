@@ -731,6 +731,23 @@ bool SqliteBackend::readAll(QList<StoredValue>& values)
     return step == SQLITE_DONE || readFailed();
 }
 
+bool SqliteBackend::readAllIn(const QStringList& sections, QList<StoredValue>& values)
+{
+    if (!m_db || sections.isEmpty())
+        return true;
+    QByteArray sql("SELECT section, key, value FROM settings WHERE section IN (?");
+    for (qsizetype i = 1; i < sections.size(); ++i)
+        sql += ",?";
+    sql += ") ORDER BY section, key";
+    Statement query(m_db, sql.constData());
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        query.bind(static_cast<int>(i + 1), sections[i]);
+    int step = query.step();
+    for (; step == SQLITE_ROW; step = query.step())
+        values.append({query.text(0), query.text(1), query.text(2)});
+    return step == SQLITE_DONE || readFailed();
+}
+
 bool SqliteBackend::begin()
 {
     if (!m_db && !create())

@@ -44,6 +44,7 @@ public:
     bool value(const QString& section, const QString& key, std::optional<QString>& value) override;
     bool readSections(const QStringList& sections, StoreValues& values) override;
     bool readAll(QList<StoredValue>& values) override;
+    bool readAllIn(const QStringList& sections, QList<StoredValue>& values) override;
 
     bool begin() override;
     bool save(const QString& section, const QString& key, const QString& value) override;

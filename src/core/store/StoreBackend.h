@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // Where the store keeps its values. Changes happen between begin() and commit() or rollback().
 // Every call answers false, with error() saying why, when it failed: a value that could not be read
@@ -19,6 +20,22 @@ public:
     virtual bool value(const QString& section, const QString& key, std::optional<QString>& value) = 0;
     virtual bool readSections(const QStringList& sections, StoreValues& values) = 0;
     virtual bool readAll(QList<StoredValue>& values) = 0;
+    // Every value of the given sections, in readAll()'s order; a backend that cannot pick them out
+    // reads everything.
+    virtual bool readAllIn(const QStringList& sections, QList<StoredValue>& values)
+    {
+        QStringList folded;
+        for (const QString& section : sections)
+            folded.append(section.toCaseFolded());
+        QList<StoredValue> all;
+        if (!readAll(all))
+            return false;
+        for (StoredValue& value : all) {
+            if (folded.contains(value.section.toCaseFolded()))
+                values.append(std::move(value));
+        }
+        return true;
+    }
 
     virtual bool begin() = 0;
     virtual bool save(const QString& section, const QString& key, const QString& value) = 0;

@@ -4,21 +4,22 @@
 #include "store/StoreValues.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class ChangeWatch;
 class SettingsStore;
 
 // One change to the cabinets, as the sections it touched held before and after it, so that it can be
 // undone and made again exactly: keys that did not exist before are gone again after an undo.
 class StoreChange {
 public:
-    // What the cabinets hold at one moment; nothing when it could not be read.
-    using Contents = std::optional<QList<StoredValue>>;
-    static Contents cabinets(const SettingsStore& store);
-    // The change from one moment to the other; nothing when the cabinets are the same.
-    static std::optional<StoreChange> between(const QList<StoredValue>& before, const QList<StoredValue>& after);
+    // Notes what the cabinets hold from now on, as far as a change touches them (see ChangeWatch).
+    using Contents = std::shared_ptr<ChangeWatch>;
+    static Contents watch(SettingsStore& store);
 
     enum class Outcome {
         Done,
@@ -30,6 +31,9 @@ public:
     Outcome redo(SettingsStore& store) const { return apply(store, m_before, m_after); }
 
 private:
+    friend class ChangeWatch;
+    // The values of each section, by its folded name, in the store's order.
+    static QMap<QString, QList<StoredValue>> bySection(const QList<StoredValue>& values);
     StoreChange(QStringList sections, QList<StoredValue> before, QList<StoredValue> after);
     Outcome apply(SettingsStore& store, const QList<StoredValue>& from, const QList<StoredValue>& to) const;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ChangeHistory.h"
 
+#include "store/ChangeWatch.h"
 #include "store/SettingsStore.h"
 
 #include <QUndoCommand>
@@ -49,14 +50,14 @@ private:
 StoreChange::Contents ChangeHistory::record(const QString& name, const Place& place,
                                             const StoreChange::Contents& before)
 {
+    ChangeWatch::Seen seen = before->seen();
     StoreChange::Contents after = contents();
-    if (!before || !after) {
+    if (!seen.known) {
         clear();
         return after;
     }
-    std::optional<StoreChange> change = StoreChange::between(*before, *after);
-    if (change)
-        m_steps.push(new ChangeStep(name, place, std::move(*change), m_store));
+    if (seen.change)
+        m_steps.push(new ChangeStep(name, place, std::move(*seen.change), m_store));
     return after;
 }
 

@@ -20,8 +20,9 @@ public:
 
     explicit ChangeHistory(SettingsStore& store) : m_store(store) {}
 
-    // What the cabinets hold now, to be given to record() after a change.
-    StoreChange::Contents contents() const { return StoreChange::cabinets(m_store); }
+    // Notes what the cabinets hold from now on, as far as a change touches them, to be given to
+    // record() after the change.
+    StoreChange::Contents contents() const { return StoreChange::watch(m_store); }
     // Notes what changed in the cabinets since before as one step, named for the menu, in place of
     // any steps undone; nothing changed, nothing is noted. When either moment could not be read the
     // history is forgotten: a step over an unknown change could undo too much. Returns what the
