@@ -166,6 +166,9 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable_data()
         << "key bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"Startup"};
     QTest::newRow("a bit of a checksum flipped")
         << "checksum bit" << State::Damaged << changedValue << kRows - 1 << QStringList{"CabinetNames"};
+    // The right bytes are no checksum when stored as text: SQL sees a value of another kind.
+    QTest::newRow("a checksum stored as text")
+        << "checksum text" << State::Damaged << changedValue << kRows << QStringList();
     QTest::newRow("a table of another program beside ours")
         << "foreign table" << State::Damaged << "It does not hold Orvanta's data." << kRows << QStringList();
 }
@@ -202,6 +205,9 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
         flipBit(path, "AuthorizedUserID", 15);
     } else if (kind == "checksum bit") {
         flipBit(path, SqliteBackend::checksum("CabinetNames", "Cabinet1Name", "Home-Folder-Title"), 7);
+    } else if (kind == "checksum text") {
+        QVERIFY(
+            StoreRig::runSql(path, "UPDATE settings SET checksum = CAST(checksum AS TEXT) WHERE key = 'Cabinet1Name'"));
     } else if (kind == "foreign table") {
         QVERIFY(StoreRig::runSql(path, "CREATE TABLE notes (text TEXT)"));
     }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -60,6 +61,17 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+// BLAKE2b with a 16-byte output and no key, set up once: a row's checksum starts from a copy of it.
+const crypto_generichash_state& freshState()
+{
+    static const crypto_generichash_state state = [] {
+        crypto_generichash_state made;
+        crypto_generichash_init(&made, nullptr, 0, kChecksumBytes);
+        return made;
+    }();
+    return state;
+}
+
 void checksumInto(unsigned char* sum, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const qsizetype size = section.size() + key.size() + value.size() + 2;
@@ -79,8 +91,10 @@ void checksumInto(unsigned char* sum, QByteArrayView section, QByteArrayView key
         if (!parts[i].isEmpty())
             at = std::copy(parts[i].begin(), parts[i].end(), at);
     }
-    crypto_generichash(sum, kChecksumBytes, reinterpret_cast<const unsigned char*>(input),
-                       static_cast<unsigned long long>(size), nullptr, 0);
+    crypto_generichash_state state = freshState();
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(input),
+                              static_cast<unsigned long long>(size));
+    crypto_generichash_final(&state, sum, kChecksumBytes);
 }
 
 // The checksum as SQL sees it, so that a row and its checksum are written by one statement from
@@ -94,6 +108,50 @@ void checksumFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     unsigned char sum[kChecksumBytes];
     checksumInto(sum, bytes(0), bytes(1), bytes(2));
     sqlite3_result_blob(context, sum, kChecksumBytes, SQLITE_TRANSIENT);
+}
+
+// Whether a row's checksum (the fourth argument) is the one its section, key and value give: one
+// answer per row, with no checksum made for SQL to compare.
+void checksumHoldsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto bytes = [&](int i) {
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])),
+                              sqlite3_value_bytes(arguments[i]));
+    };
+    unsigned char sum[kChecksumBytes];
+    checksumInto(sum, bytes(0), bytes(1), bytes(2));
+    const bool holds = sqlite3_value_type(arguments[3]) == SQLITE_BLOB &&
+                       sqlite3_value_bytes(arguments[3]) == kChecksumBytes &&
+                       std::memcmp(sqlite3_value_blob(arguments[3]), sum, kChecksumBytes) == 0;
+    sqlite3_result_int(context, holds ? 1 : 0);
+}
+
+// Every row's checksum, read on a connection of its own, so that it runs beside the integrity check
+// of the first: SQLITE_DONE when every one holds, SQLITE_ROW at the first that does not, otherwise
+// the error. The connection only reads.
+int checkChecksums(const QByteArray& path)
+{
+    sqlite3* db = nullptr;
+    int code = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpeningTimeoutMs);
+        sqlite3_create_function_v2(db, "orvanta_checksum_holds", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &checksumHoldsFunction, nullptr, nullptr, nullptr);
+        sqlite3_stmt* rows = nullptr;
+        code = sqlite3_prepare_v2(
+            db, "SELECT 1 FROM settings WHERE NOT orvanta_checksum_holds(section, key, value, checksum) LIMIT 1", -1,
+            &rows, nullptr);
+        if (code == SQLITE_OK)
+            code = sqlite3_step(rows);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            code = sqlite3_extended_errcode(db);
+        sqlite3_finalize(rows);
+    } else if (db) {
+        code = sqlite3_extended_errcode(db);
+    }
+    sqlite3_close(db);
+    return code;
 }
 
 // Which file a path is and how it stood, to tell whether it changed while it was looked at.
@@ -399,6 +457,11 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
         return step == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(m_db);
     };
 
+    // Every row's checksum is read on a second connection while this one runs the integrity check:
+    // the two passes over the file, and the hashing, take their time side by side. Its answer counts
+    // only once the database is known to be ours.
+    std::future<int> checksums = std::async(std::launch::async, checkChecksums, encoded(m_path));
+
     {
         Statement check(m_db, "PRAGMA quick_check");
         int rows = 0;
@@ -450,13 +513,11 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
 
     // Every row's checksum: SQLite itself keeps none, so a changed bit in a value would pass.
     if (version == kSchemaVersion) {
-        Statement rows(m_db, "SELECT 1 FROM settings WHERE checksum IS NOT orvanta_checksum(section, key, value) "
-                             "LIMIT 1");
-        const int step = rows.step();
+        const int step = checksums.get();
         if (step == SQLITE_ROW)
             return {Finding::Damaged, tr("A value in it is not as it was stored."), 0};
         if (step != SQLITE_DONE)
-            return trouble(sqlite3_extended_errcode(m_db));
+            return trouble(step);
     }
 
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
