@@ -130,6 +130,11 @@ int main(int argc, char* argv[])
     QAction* renameShelf = form->findChild<QAction*>(QStringLiteral("mnuRenameShelf"));
     const double rename = Bench::medianMs(
         kRuns, [&] { renameShelf->trigger(); }, [&] { dialogs.typed = QStringLiteral("Renamed %1").arg(++counter); });
+    // Each undo takes back one of the renames, and each redo makes one again.
+    QAction* undo = form->findChild<QAction*>(QStringLiteral("mnuUndo"));
+    const double undone = Bench::medianMs(kRuns, [&] { undo->trigger(); });
+    QAction* redo = form->findChild<QAction*>(QStringLiteral("mnuRedo"));
+    const double redone = Bench::medianMs(kRuns, [&] { redo->trigger(); });
     QAction* deleteShelf = form->findChild<QAction*>(QStringLiteral("mnuDeleteShelf"));
     const double deletion = Bench::medianMs(kRuns, [&] { deleteShelf->trigger(); });
     form->setFolderChecker(std::make_shared<HangingChecker>());
@@ -168,12 +173,14 @@ int main(int argc, char* argv[])
     std::printf("full store: %lld keys\n", static_cast<long long>(store.readAll().size()));
     std::printf("  main window construction      median %7.3f ms\n", construct);
     std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
-    std::printf("  shelf click, folders checked  median %7.3f ms  (goal < 5 ms)\n", click);
+    std::printf("  shelf click, folders checked  median %7.3f ms  (goal < 0.5 ms)\n", click);
     std::printf("  shelf click, checks hung      median %7.3f ms  (goal < 5 ms)\n", hungClick);
     std::printf("  arrow key in the shelves      median %7.3f ms  (goal < 5 ms)\n", shelfKey);
     std::printf("  arrow key in the locations    median %7.3f ms  (goal < 5 ms)\n", locationKey);
-    std::printf("  cabinet change                median %7.3f ms  (goal < 5 ms)\n", change);
+    std::printf("  cabinet change                median %7.3f ms  (goal < 0.5 ms)\n", change);
     std::printf("  rename a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", rename);
+    std::printf("  undo a rename, with commit    median %7.3f ms  (goal < 5 ms)\n", undone);
+    std::printf("  redo a rename, with commit    median %7.3f ms  (goal < 5 ms)\n", redone);
     std::printf("  delete a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", deletion);
     std::printf("  backup export                 median %7.3f ms  (goal < 10 ms)\n", exported);
     std::printf("every slot with a 32-character title and a 200-character path:\n");
