@@ -75,13 +75,18 @@ void GridCell::descriptionChanged()
 
 QString GridCell::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    // Shortening lays the text out, the costliest step of showing a shelf: it is done again only
+    // for another text, font or width.
+    const int width = contentsRect().width();
+    if (!m_shown || m_shown->text != text() || m_shown->width != width || m_shown->font != font())
+        m_shown = Shown{text(), font(), width, fontMetrics().elidedText(text(), Qt::ElideRight, width)};
+    return m_shown->shown;
 }
 
 void GridCell::updateToolTip()
 {
-    const bool shortened = shownText() != text();
-    if (!shortened && !m_withDetail) {
+    // A cell with details has its tooltip whether its text is shortened or not.
+    if (!m_withDetail && shownText() == text()) {
         setToolTip(QString());
         return;
     }

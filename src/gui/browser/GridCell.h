@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QMimeData>
 
@@ -79,4 +80,12 @@ private:
     bool m_cut = false;
     // Where the left button went down, until a drag starts or the button is let go.
     std::optional<QPoint> m_pressedAt;
+    // The text as last shortened, and for what.
+    struct Shown {
+        QString text;
+        QFont font;
+        int width = 0;
+        QString shown;
+    };
+    mutable std::optional<Shown> m_shown;
 };
