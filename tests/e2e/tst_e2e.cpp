@@ -671,6 +671,14 @@ void TestEndToEnd::secondCopyIsRefused()
     auto second = start();
     const QString refused = waitForWindow("^Orvanta Application Already Running$");
     QVERIFY2(!refused.isEmpty(), "a second copy was not refused");
+    // The running copy brings its window up as the box comes: the key is for the box, once the
+    // window manager has given it the focus.
+    QElapsedTimer settling;
+    settling.start();
+    do {
+        focus(refused);
+        QTest::qWait(100);
+    } while (xdo({"getwindowfocus"}) != refused && settling.elapsed() < 5000);
     press(refused, "Return");
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(m_running->state(), QProcess::Running);
