@@ -56,6 +56,10 @@ void armGiveUp(const std::shared_ptr<Job>& job, int giveUpMs)
         pool().releaseThread();
         if (job->heard() && job->calls.gaveUp)
             job->calls.gaveUp();
+        // What the caller left to be called holds its state (a window's, a store's): a thread that
+        // may hang for good must not keep it alive past its owner.
+        job->calls.answered = {};
+        job->calls.gaveUp = {};
     });
 }
 
