@@ -5,7 +5,6 @@
 #include "BenchSupport.h"
 
 #include "browser/CellGrid.h"
-#include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
 #include "exchange/BackupExport.h"
 #include "folders/FolderCheck.h"
@@ -13,6 +12,7 @@
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 #include "ui/Selection.h"
+#include "windows/FindWindow.h"
 
 #include <QAction>
 #include <QApplication>

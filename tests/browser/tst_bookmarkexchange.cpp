@@ -2,8 +2,8 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
-#include "browser/BookmarksWindow.h"
 #include "browser/MainWindow.h"
+#include "windows/BookmarksWindow.h"
 
 #include <QAction>
 #include <QDir>

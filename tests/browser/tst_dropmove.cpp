@@ -272,6 +272,7 @@ void TestDropMove::paste()
     if (!box.isEmpty())
         desk.rig.dialogs.answer(Answer::Ok);
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    desk.settle();
 
     QVERIFY(desk.rig.dialogs.scriptDone());
     if (!box.isEmpty()) {

@@ -2,9 +2,9 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
-#include "browser/FindWindow.h"
 #include "browser/MainWindow.h"
 #include "folders/LocationFinder.h"
+#include "windows/FindWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "TableChecker.h"
 #include "TestMain.h"
 
-#include "browser/CheckAllWindow.h"
 #include "browser/GridCell.h"
 #include "browser/MainWindow.h"
 #include "ui/FolderChecks.h"
+#include "windows/CheckAllWindow.h"
 
 #include <QAccessible>
 #include <QAction>

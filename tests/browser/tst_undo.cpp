@@ -7,7 +7,9 @@
 #include "access/AccessGate.h"
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
+#include "folders/FolderCheck.h"
 #include "store/AccessCode.h"
+#include "ui/Selection.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -93,6 +96,25 @@ enum class Change {
     CutAndPaste
 };
 
+// The file system's own check, held until the test lets each one go: a share that answers slowly.
+class LatchedCheck : public FolderChecker {
+public:
+    FolderOutcome check(const QString& path) const override
+    {
+        m_started.release();
+        // Never held for longer than a test may wait, so that no thread is left hanging.
+        m_latch.tryAcquire(1, 20000);
+        return m_real.check(path);
+    }
+    bool started() { return m_started.tryAcquire(1, 10000); }
+    void letGo() { m_latch.release(); }
+
+private:
+    FolderCheck m_real;
+    mutable QSemaphore m_latch;
+    mutable QSemaphore m_started;
+};
+
 void make(Desk& desk, Change change)
 {
     ScriptedDialogs& dialogs = desk.rig.dialogs;
@@ -152,6 +174,7 @@ void make(Desk& desk, Change change)
         QGuiApplication::clipboard()->setText(desk.files.filePath("Projects"));
         desk.click("lblLocation6");
         QTest::keyClick(desk.grid("locationGrid"), Qt::Key_V, Qt::ControlModifier);
+        desk.settle();
         break;
     case Change::SwapNeighbours:
         desk.click("lblLocation3");
@@ -190,6 +213,7 @@ private Q_SLOTS:
     void changeMadeElsewhereForgetsTheHistory();
     void failedUndoOrRedoChangesNothing_data();
     void failedUndoOrRedoChangesNothing();
+    void storeWaitingForItsCheckKeepsItsSlotAndStep();
 
 private:
     QString m_hash;
@@ -388,4 +412,55 @@ void TestUndo::failedUndoOrRedoChangesNothing()
 }
 
 ORVANTA_TEST_MAIN(TestUndo)
+// A paste whose folder check answered late was stored in the cabinet picked meanwhile, and a Ctrl+Z
+// pressed during the wait was folded into its step, which could then not be redone.
+void TestUndo::storeWaitingForItsCheckKeepsItsSlotAndStep()
+{
+    Desk desk(m_hash);
+    desk.rig.dialogs.type("Studio");
+    desk.trigger("mnuRenameCabinet");
+    const QString renamed = desk.rig.contents();
+    const auto check = std::make_shared<LatchedCheck>();
+    desk.form->setFolderChecker(check);
+    const QString path = desk.files.filePath("Projects");
+    QGuiApplication::clipboard()->setText(path);
+    desk.click("lblLocation5");
+    QTest::keyClick(desk.grid("locationGrid"), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(check->started());
+
+    // While the check hangs: another cabinet is picked, and Ctrl+Z is refused rather than joined.
+    QComboBox* cabinets = desk.find<QComboBox>("cmbCabinets");
+    cabinets->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(cabinets, Qt::Key_Down);
+    QCOMPARE(desk.rig.selection.activeCabinet, 1);
+    QTest::keyClick(desk.grid("locationGrid"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(desk.rig.contents(), renamed);
+    check->letGo();
+    desk.settle();
+
+    // Stored where the paste was made, in cabinet 0, and nowhere else.
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location5Path", ""), path);
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location5Title", ""),
+             QStringLiteral("Projects"));
+    QCOMPARE(desk.rig.onDisk("Cabinet1Shelf1Locations", "Cabinet1Shelf1Location5Path", ""), QString());
+    const QString stored = desk.rig.contents();
+    QCOMPARE(stored.split('\n').size(), renamed.split('\n').size() + 2);
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+    QCOMPARE(desk.rig.selection.activeCabinet, 1);
+    QCOMPARE(desk.item("mnuUndo")->text(), QStringLiteral("&Undo Store Folder-Location"));
+
+    // Both steps are in the history, each undone and redone whole.
+    desk.trigger("mnuUndo");
+    QCOMPARE(desk.rig.contents(), renamed);
+    QCOMPARE(desk.item("mnuUndo")->text(), QStringLiteral("&Undo Rename Cabinet"));
+    desk.trigger("mnuUndo");
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QVERIFY(!desk.item("mnuUndo")->isEnabled());
+    desk.trigger("mnuRedo");
+    QCOMPARE(desk.rig.contents(), renamed);
+    desk.trigger("mnuRedo");
+    QCOMPARE(desk.rig.contents(), stored);
+    QVERIFY(!desk.item("mnuRedo")->isEnabled());
+}
+
 #include "tst_undo.moc"

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include "folders/FolderCheck.h"
+#include "operations/OperationRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,12 +48,21 @@ QAction* MainWindowFixture::item(const char* name) const
 void MainWindowFixture::trigger(const char* name)
 {
     item(name)->trigger();
+    settle();
+}
+
+void MainWindowFixture::settle()
+{
+    const auto* runner = form->findChild<const OperationRunner*>(QStringLiteral("operationRunner"));
+    QVERIFY(runner);
+    QTRY_VERIFY_WITH_TIMEOUT(!runner->busy(), 20000);
 }
 
 void MainWindowFixture::click(const QString& name, Qt::MouseButton button)
 {
     QTest::mouseClick(find(name), button);
     closePopups();
+    settle();
 }
 
 void MainWindowFixture::closePopups()
@@ -76,4 +86,5 @@ void MainWindowFixture::drop(QWidget* target, QMimeData& data)
     QVERIFY(dropped.isAccepted());
     QCOMPARE(rig.dialogs.boxes.size(), boxes);
     QCoreApplication::processEvents();
+    settle();
 }

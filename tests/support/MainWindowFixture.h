@@ -33,6 +33,8 @@ public:
     // A click on the control as a user's; a pop-up menu it opens is closed again.
     void click(const QString& name, Qt::MouseButton button = Qt::LeftButton);
     void closePopups();
+    // Waits until the operation under way, which may wait for a folder check, is over.
+    void settle();
     // A drag that enters the control, moves over it and is dropped there, as the window system
     // delivers it. Each step must be accepted, and the drop is handled only once the source has
     // been let go: no box is shown before.

@@ -3,7 +3,6 @@
 
 #include "ui/BlockingWork.h"
 
-#include <QEventLoop>
 #include <QHash>
 
 #include <atomic>
@@ -136,35 +135,40 @@ void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
     }
 }
 
-QList<FolderOutcome> FolderChecks::outcomes(const std::shared_ptr<const FolderChecker>& checker,
-                                            const QStringList& paths)
+void FolderChecks::outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+                            QObject* context, std::function<void(const QList<FolderOutcome>&)> then)
 {
-    QList<FolderOutcome> found(paths.size(), FolderOutcome::gone());
-    FolderChecks checks(checker, nullptr);
-    QEventLoop loop;
-    QObject::connect(&checks, &FolderChecks::checked, &loop,
-                     [&found](int number, const FolderOutcome& outcome) { found[number] = outcome; });
-    QObject::connect(&checks, &FolderChecks::finished, &loop, &QEventLoop::quit);
+    // The round lives with the context, so that an answer never reaches what is gone.
+    auto* checks = new FolderChecks(checker, context);
+    auto found = std::make_shared<QList<FolderOutcome>>(paths.size(), FolderOutcome::gone());
+    connect(checks, &FolderChecks::checked, checks,
+            [found](int number, const FolderOutcome& outcome) { (*found)[number] = outcome; });
+    connect(
+        checks, &FolderChecks::finished, checks,
+        [checks, found, then = std::move(then)] {
+            checks->deleteLater();
+            then(*found);
+        },
+        Qt::QueuedConnection);
     QList<std::pair<int, QString>> round;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (!paths[i].isEmpty())
             round.append({static_cast<int>(i), paths[i]});
     }
-    checks.start(round);
-    if (checks.running())
-        loop.exec();
-    return found;
+    checks->start(round);
 }
 
-QSet<QString> FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths)
+void FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+                                QObject* context, std::function<void(const QSet<QString>&)> then)
 {
-    QSet<QString> there;
-    const QList<FolderOutcome> found = outcomes(checker, paths);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (found[i].kind == FolderOutcome::Kind::There)
-            there.insert(paths[i]);
-    }
-    return there;
+    outcomes(checker, paths, context, [paths, then = std::move(then)](const QList<FolderOutcome>& found) {
+        QSet<QString> there;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (found[i].kind == FolderOutcome::Kind::There)
+                there.insert(paths[i]);
+        }
+        then(there);
+    });
 }
 
 #include "FolderChecks.moc"

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -31,11 +32,14 @@ public:
     // are never made twice at once.
     static std::shared_ptr<const FolderChecker> fileSystem();
 
-    // Which of the paths are folders that are there, asked as a round of its own while the windows go
-    // on being drawn; an empty path, or one whose check gives no answer in time, is not there.
-    static QSet<QString> foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths);
+    // Which of the paths are folders that are there, asked as a round of its own: then is called with
+    // them once every check has answered or been given up, never before this returns. An empty path,
+    // or one whose check gives no answer in time, is not there. Nothing is called once context is gone.
+    static void foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+                             QObject* context, std::function<void(const QSet<QString>&)> then);
     // The outcome of each path, in their order, asked the same way; an empty path is gone.
-    static QList<FolderOutcome> outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths);
+    static void outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+                         QObject* context, std::function<void(const QList<FolderOutcome>&)> then);
 
     void setChecker(std::shared_ptr<const FolderChecker> checker);
     // Starts a new round of (number, path) pairs; the numbers come back with the outcomes.

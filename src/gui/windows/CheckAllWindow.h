@@ -15,27 +15,30 @@ class QPushButton;
 class QTreeWidget;
 
 // Lists every folder-location of the three cabinets whose folder is gone or not reachable, checked
-// off the thread that draws the windows, and points the chosen one at another folder or removes it.
-// The list is checked anew after each change.
+// off the thread that draws the windows. Pointing the chosen one at another folder or removing it is
+// asked of the caller, which checks the list anew after a change.
 class CheckAllWindow : public QDialog {
     Q_OBJECT
 
 public:
     CheckAllWindow(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* parent);
 
+    // Lists anew what is gone or not reachable, the row chosen before staying chosen.
+    void recheck();
+
 Q_SIGNALS:
-    // A folder-location was changed and stored: whatever shows it is to be shown anew. change names it.
-    void storeChanged(const QString& change);
+    // "Point Elsewhere..." and "Remove" on the chosen row.
+    void pointElsewhereRequested(const StoredLocation& location);
+    void removeRequested(const StoredLocation& location);
 
 private:
-    void recheck();
     void keepOutcome(int index, const FolderOutcome& outcome);
     void showFound();
     void updateButtons();
     // The row chosen in the list; nothing when none is.
     const StoredLocation* chosen() const;
-    void pointElsewhere();
-    void removeChosen();
+    // The chosen row's folder-location, asked of the caller by request.
+    void request(void (CheckAllWindow::*request)(const StoredLocation&));
 
     Services m_services;
     FolderChecks* m_checks;

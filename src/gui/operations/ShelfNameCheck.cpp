@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/ShelfNameCheck.h"
+#include "operations/ShelfNameCheck.h"
 
 #include "store/Layout.h"
 #include "store/LineBreak.h"

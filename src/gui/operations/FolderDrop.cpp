@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/FolderDrop.h"
+#include "operations/FolderDrop.h"
 
-#include "picker/FolderPicker.h"
 #include "exchange/OfferedFolder.h"
+#include "picker/FolderPicker.h"
 #include "store/TextRules.h"
 
 #include <QSysInfo>

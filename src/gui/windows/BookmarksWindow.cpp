@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/BookmarksWindow.h"
+#include "windows/BookmarksWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

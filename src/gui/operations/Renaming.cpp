@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/Renaming.h"
+#include "operations/Renaming.h"
 
-#include "browser/ShelfNameCheck.h"
+#include "operations/ShelfNameCheck.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/Deleting.h"
+#include "operations/Deleting.h"
 
 #include "access/GuardedActions.h"
 #include "store/CabinetModel.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "browser/Refresh.h"
+#include "operations/Refresh.h"
 #include "ui/Services.h"
 
 class QWidget;

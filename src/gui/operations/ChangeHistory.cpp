@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/ChangeHistory.h"
+#include "operations/ChangeHistory.h"
 
 #include "store/ChangeWatch.h"
 #include "store/SettingsStore.h"

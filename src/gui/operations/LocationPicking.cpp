@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/LocationPicking.h"
+#include "operations/LocationPicking.h"
 
 #include "store/CabinetModel.h"
 #include "store/Layout.h"

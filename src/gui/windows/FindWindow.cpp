@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/FindWindow.h"
+#include "windows/FindWindow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

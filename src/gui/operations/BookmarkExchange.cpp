@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/BookmarkExchange.h"
+#include "operations/BookmarkExchange.h"
 
-#include "browser/BookmarksWindow.h"
-#include "browser/ShelfNameCheck.h"
 #include "exchange/DesktopBookmarks.h"
+#include "operations/ShelfNameCheck.h"
 #include "store/CabinetModel.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
@@ -11,9 +10,11 @@
 #include "ui/FolderChecks.h"
 #include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
+#include "windows/BookmarksWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 using DesktopBookmarks::Bookmark;
 
@@ -29,14 +30,15 @@ QString shown(const QString& path)
 
 } // namespace
 
-Refresh BookmarkExchange::importBookmarks()
+void BookmarkExchange::importBookmarks(int c, int s, const OperationDone& done)
 {
-    const int c = m_services.selection.activeCabinet;
-    const int s = m_services.selection.activeShelf;
+    const Services& services = m_context.services;
     // As for a folder-location stored with the picker: only on a named shelf.
-    if (!ShelfNameCheck(m_services).activeIsNamed(Dialogs::Icon::Critical))
-        return Refresh::Window;
-    const CabinetSnapshot shelf = CabinetModel(m_services.store).read(c, s);
+    if (!ShelfNameCheck(services).isNamed(c, s, Dialogs::Icon::Critical)) {
+        done(Refresh::Window);
+        return;
+    }
+    const CabinetSnapshot shelf = CabinetModel(services.store).read(c, s);
     QList<int> empty;
     QSet<QString> onShelf;
     for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
@@ -46,10 +48,11 @@ Refresh BookmarkExchange::importBookmarks()
             onShelf.insert(QDir::cleanPath(shelf.path(l)));
     }
     if (empty.isEmpty()) {
-        m_services.dialogs.message(
+        services.dialogs.message(
             QStringLiteral("Shelf %1 has no empty Folder-Location to store a bookmarked folder in.").arg(s),
             kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
-        return Refresh::Window;
+        done(Refresh::Window);
+        return;
     }
 
     bool anyFile = false;
@@ -73,73 +76,91 @@ Refresh BookmarkExchange::importBookmarks()
     QStringList candidates;
     for (const Bookmark& bookmark : found)
         candidates << bookmark.path;
-    const QSet<QString> there = FolderChecks::foldersThere(m_checker, candidates);
-    found.removeIf([&there](const Bookmark& bookmark) { return !there.contains(bookmark.path); });
+    FolderChecks::foldersThere(m_context.checker, candidates, m_context.window,
+                               [self = *this, c, s, found, empty, unread, anyFile, done](const QSet<QString>& there) {
+                                   QList<Bookmark> folders = found;
+                                   folders.removeIf(
+                                       [&there](const Bookmark& bookmark) { return !there.contains(bookmark.path); });
+                                   self.importFound(c, s, folders, empty, unread, anyFile);
+                                   done(Refresh::Window);
+                               });
+}
+
+void BookmarkExchange::importFound(int c, int s, QList<Bookmark> found, const QList<int>& empty,
+                                   const QStringList& unread, bool anyFile) const
+{
+    const Services& services = m_context.services;
     if (!unread.isEmpty())
-        m_services.dialogs.message(
-            QStringLiteral("These bookmark files could not be read; they were left as they are:") + kCrLf + kCrLf +
-                unread.join(kCrLf),
-            kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
+        services.dialogs.message(QStringLiteral("These bookmark files could not be read; they were left as they are:") +
+                                     kCrLf + kCrLf + unread.join(kCrLf),
+                                 kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
     if (!anyFile) {
         QStringList paths;
         for (const DesktopBookmarks::File& file : DesktopBookmarks::files())
             paths << shown(file.path);
-        m_services.dialogs.message(QStringLiteral("No desktop bookmarks were found: neither of these files exists.") +
-                                       kCrLf + kCrLf + paths.join(kCrLf),
-                                   kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
-        return Refresh::Window;
+        services.dialogs.message(QStringLiteral("No desktop bookmarks were found: neither of these files exists.") +
+                                     kCrLf + kCrLf + paths.join(kCrLf),
+                                 kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+        return;
     }
     if (found.isEmpty()) {
         if (unread.isEmpty())
-            m_services.dialogs.message(
+            services.dialogs.message(
                 QStringLiteral("The desktop bookmarks hold no folder that is not on Shelf %1 already.").arg(s),
                 kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
-        return Refresh::Window;
+        return;
     }
 
-    BookmarksWindow window(found, static_cast<int>(empty.size()), m_parent);
-    m_services.dialogs.exec(window);
+    BookmarksWindow window(found, static_cast<int>(empty.size()), m_context.window);
+    services.dialogs.exec(window);
     if (!window.chosen() || window.chosen()->isEmpty())
-        return Refresh::Window;
+        return;
     const QList<Bookmark>& chosen = *window.chosen();
     QList<CabinetModel::NewLocation> stored;
     for (qsizetype i = 0; i < chosen.size() && i < empty.size(); ++i)
         stored.append({empty[i], DesktopBookmarks::titleFor(chosen[i]), chosen[i].path});
-    if (!CabinetModel(m_services.store).storeLocations(c, s, stored)) {
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-        return Refresh::Window;
+    if (!CabinetModel(services.store).storeLocations(c, s, stored)) {
+        StoreAlerts::reportNotStored(services.store, services.dialogs);
+        return;
     }
     if (chosen.size() > empty.size()) {
         QStringList left;
         for (qsizetype i = empty.size(); i < chosen.size(); ++i)
             left << shown(chosen[i].path);
-        m_services.dialogs.message(
+        services.dialogs.message(
             QStringLiteral("Shelf %1 is full: these checked folders did not fit and were not stored:").arg(s) + kCrLf +
                 kCrLf + left.join(kCrLf),
             kImportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation);
     }
-    return Refresh::Window;
 }
 
-void BookmarkExchange::exportBookmarks()
+void BookmarkExchange::exportBookmarks(int c, int s, const OperationDone& done)
 {
-    const int s = m_services.selection.activeShelf;
-    const CabinetSnapshot shelf = CabinetModel(m_services.store).read(m_services.selection.activeCabinet, s);
+    const CabinetSnapshot shelf = CabinetModel(m_context.services.store).read(c, s);
     QStringList paths;
     for (int l = 1; l <= CabinetSnapshot::kLocations; ++l)
         paths << shelf.path(l);
-    const QSet<QString> there = FolderChecks::foldersThere(m_checker, paths);
-    QList<Bookmark> folders;
-    for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
-        const QString path = shelf.path(l);
-        if (path.isEmpty() || !there.contains(path))
-            continue;
-        const QString title = shelf.title(l);
-        folders.append({path, title == Layout::kPlaceholder ? QString() : title});
-    }
+    FolderChecks::foldersThere(m_context.checker, paths, m_context.window,
+                               [self = *this, s, shelf, done](const QSet<QString>& there) {
+                                   QList<Bookmark> folders;
+                                   for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
+                                       const QString path = shelf.path(l);
+                                       if (path.isEmpty() || !there.contains(path))
+                                           continue;
+                                       const QString title = shelf.title(l);
+                                       folders.append({path, title == Layout::kPlaceholder ? QString() : title});
+                                   }
+                                   self.exportFound(s, folders);
+                                   done(Refresh::None);
+                               });
+}
+
+void BookmarkExchange::exportFound(int s, const QList<Bookmark>& folders) const
+{
+    const Services& services = m_context.services;
     if (folders.isEmpty()) {
-        m_services.dialogs.message(QStringLiteral("Shelf %1 holds no Folder-Location whose folder exists.").arg(s),
-                                   kExportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+        services.dialogs.message(QStringLiteral("Shelf %1 holds no Folder-Location whose folder exists.").arg(s),
+                                 kExportTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
         return;
     }
 
@@ -173,7 +194,7 @@ void BookmarkExchange::exportBookmarks()
                          .arg(folders.size() - addition.added.size());
         }
     }
-    m_services.dialogs.message(
+    services.dialogs.message(
         QStringLiteral("Shelf %1's %2 existing folders, to the desktop bookmarks:").arg(s).arg(folders.size()) + kCrLf +
             kCrLf + lines.join(kCrLf),
         kExportTitle, Dialogs::Buttons::Ok, failed ? Dialogs::Icon::Exclamation : Dialogs::Icon::Information);

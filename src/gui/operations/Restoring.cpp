@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "prefs/Restoring.h"
+#include "operations/Restoring.h"
 
 #include "access/GuardedActions.h"
 #include "exchange/BackupExport.h"
@@ -41,64 +41,91 @@ QString dated(const QDateTime& written)
 
 } // namespace
 
-void Restoring::restoreFromBackup(std::function<void()> restored)
+void Restoring::restoreFromBackup(const OperationDone& done)
 {
-    Dialogs& dialogs = m_services.dialogs;
-    SettingsStore& store = m_services.store;
-    if (!GuardedActions(m_services, m_mainWindow).recheckAccess()) {
+    const Services& services = m_context.services;
+    Dialogs& dialogs = services.dialogs;
+    if (!GuardedActions(services, m_context.window).recheckAccess()) {
         dialogs.message(QStringLiteral("Access Denied"), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        done(Refresh::None);
         return;
     }
     // The folder the backup is written to, as "Backup Now" finds it.
-    const QString folder = store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
+    const QString folder = services.store.stored(Layout::backupPath()).value_or(QCoreApplication::applicationDirPath());
     const QString path =
         dialogs.openFile(kTitle, folder, BackupExport::kFileName, QStringLiteral("Registry files (*.reg)"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        done(Refresh::None);
         return;
+    }
 
-    BackupFileReading::read(path, m_mainWindow,
-                            [self = *this, path, restored = std::move(restored)](const BackupReader::Reading& reading) {
-                                if (Restoring(self).restoreRead(path, reading))
-                                    restored();
+    BackupFileReading::read(path, m_context.window,
+                            [self = *this, path, done](const BackupReader::Reading& reading) {
+                                self.checkFolders(path, reading, done);
                             });
 }
 
-bool Restoring::restoreRead(const QString& path, const BackupReader::Reading& reading)
+void Restoring::checkFolders(const QString& path, const BackupReader::Reading& reading,
+                             const OperationDone& done) const
 {
-    Dialogs& dialogs = m_services.dialogs;
-    SettingsStore& store = m_services.store;
     if (!reading.backup) {
         const QString where = reading.line > 0 ? QStringLiteral("Line %1: ").arg(reading.line) : QString();
-        dialogs.message(QStringLiteral("Orvanta cannot restore from") + kCrLf + QDir::toNativeSeparators(path) + kCrLf +
-                            kCrLf + where + reading.error + kCrLf + kCrLf + QStringLiteral("Nothing was changed."),
-                        kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
-        return false;
+        m_context.services.dialogs.message(QStringLiteral("Orvanta cannot restore from") + kCrLf +
+                                               QDir::toNativeSeparators(path) + kCrLf + kCrLf + where + reading.error +
+                                               kCrLf + kCrLf + QStringLiteral("Nothing was changed."),
+                                           kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        done(Refresh::None);
+        return;
     }
-    QList<StoredValue> values = reading.backup->values;
     // Looked for off the thread that draws the windows: a folder on a share that hangs counts as missing.
-    const QSet<QString> here = FolderChecks::foldersThere(m_checker, BackupReader::folders(values));
-    const BackupReader::Contents contents = BackupReader::contents(values, here);
-    QString preview = QStringLiteral("Restore the backup of %1?").arg(dated(reading.backup->written)) + kCrLf + kCrLf +
+    const BackupReader::Backup backup = *reading.backup;
+    FolderChecks::foldersThere(
+        m_context.checker, BackupReader::folders(backup.values), m_context.window,
+        [self = *this, backup, done](const QSet<QString>& here) { self.preview(backup, here, done); });
+}
+
+void Restoring::preview(const BackupReader::Backup& backup, const QSet<QString>& here, const OperationDone& done) const
+{
+    Dialogs& dialogs = m_context.services.dialogs;
+    const BackupReader::Contents contents = BackupReader::contents(backup.values, here);
+    QString preview = QStringLiteral("Restore the backup of %1?").arg(dated(backup.written)) + kCrLf + kCrLf +
                       QStringLiteral("It holds %1; %2 of those folders %3 on this machine.")
                           .arg(described(contents))
                           .arg(contents.found)
                           .arg(contents.found == 1 ? QStringLiteral("exists") : QStringLiteral("exist"));
-    if (reading.backup->leftOut > 0)
-        preview +=
-            kCrLf + kCrLf +
-            QStringLiteral("%1 of the file's values are not Orvanta's and are left out.").arg(reading.backup->leftOut);
+    if (backup.leftOut > 0)
+        preview += kCrLf + kCrLf +
+                   QStringLiteral("%1 of the file's values are not Orvanta's and are left out.").arg(backup.leftOut);
     preview += kCrLf + kCrLf +
                QStringLiteral("The cabinets, shelves and folder-locations stored now will be replaced. Your "
                               "access code, backup folder and preferences stay as they are.");
-    if (dialogs.message(preview, kTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes)
-        return false;
+    if (dialogs.message(preview, kTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes) {
+        done(Refresh::None);
+        return;
+    }
 
     // A backup made on another machine names folders under another user's home.
     const QString home = QDir::homePath();
-    if (const QString foreign = BackupReader::foreignHome(values, home, here); !foreign.isEmpty()) {
-        const QList<StoredValue> moved = BackupReader::movedHome(values, foreign, home);
-        const QSet<QString> movedHere = FolderChecks::foldersThere(m_checker, BackupReader::folders(moved));
-        const Dialogs::Answer answer = dialogs.message(
+    const QString foreign = BackupReader::foreignHome(backup.values, home, here);
+    if (foreign.isEmpty()) {
+        offerHome(backup, foreign, {}, contents.locations, done);
+        return;
+    }
+    const QList<StoredValue> moved = BackupReader::movedHome(backup.values, foreign, home);
+    FolderChecks::foldersThere(
+        m_context.checker, BackupReader::folders(moved), m_context.window,
+        [self = *this, backup, foreign, locations = contents.locations, done](const QSet<QString>& movedHere) {
+            self.offerHome(backup, foreign, movedHere, locations, done);
+        });
+}
+
+void Restoring::offerHome(BackupReader::Backup backup, const QString& foreign, const QSet<QString>& movedHere,
+                          int locations, const OperationDone& done) const
+{
+    if (!foreign.isEmpty()) {
+        const QString home = QDir::homePath();
+        const QList<StoredValue> moved = BackupReader::movedHome(backup.values, foreign, home);
+        const Dialogs::Answer answer = m_context.services.dialogs.message(
             QStringLiteral("Most of the backup's folders do not exist on this machine. Their paths begin with %1, and "
                            "your home folder is %2.")
                     .arg(foreign, home) +
@@ -106,12 +133,24 @@ bool Restoring::restoreRead(const QString& path, const BackupReader::Reading& re
                 QStringLiteral("Put %1 in place of %2? %3 of the %4 folders would then be found.")
                     .arg(home, foreign)
                     .arg(BackupReader::contents(moved, movedHere).found)
-                    .arg(contents.locations),
+                    .arg(locations),
             kTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
         if (answer == Dialogs::Answer::Yes)
-            values = moved;
+            backup.values = moved;
     }
+    if (!replace(backup)) {
+        done(Refresh::None);
+        return;
+    }
+    Outcome outcome(Refresh::WindowFromShelf1);
+    outcome.historyStartsAnew = true;
+    done(outcome);
+}
 
+bool Restoring::replace(const BackupReader::Backup& backup) const
+{
+    Dialogs& dialogs = m_context.services.dialogs;
+    SettingsStore& store = m_context.services.store;
     // The store as it is now stays at hand, whatever the backup turns out to hold.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString copy = store.filePath() + QStringLiteral(".before-restore-") + stamp;
@@ -122,12 +161,12 @@ bool Restoring::restoreRead(const QString& path, const BackupReader::Reading& re
                         Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         return false;
     }
-    if (BackupReader::replaceCabinets(store, values)) {
+    if (BackupReader::replaceCabinets(store, backup.values)) {
         StoreAlerts::reportNotStored(store, dialogs);
         return false;
     }
     dialogs.message(QStringLiteral("The backup of %1 has been restored: %2.")
-                            .arg(dated(reading.backup->written), described(BackupReader::contents(values, {}))) +
+                            .arg(dated(backup.written), described(BackupReader::contents(backup.values, {}))) +
                         kCrLf + kCrLf + QStringLiteral("The data as it was before has been kept as") + kCrLf +
                         QDir::toNativeSeparators(copy),
                     kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);

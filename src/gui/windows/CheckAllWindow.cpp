@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "browser/CheckAllWindow.h"
+#include "windows/CheckAllWindow.h"
 
-#include "browser/LocationPicking.h"
-#include "browser/ShelfNameCheck.h"
-
-#include "picker/FolderPicker.h"
-#include "store/Layout.h"
-#include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
-#include "ui/StoreAlerts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,8 +53,9 @@ CheckAllWindow::CheckAllWindow(const Services& services, std::shared_ptr<const F
     connect(m_checks, &FolderChecks::checked, this, &CheckAllWindow::keepOutcome);
     connect(m_checks, &FolderChecks::finished, this, &CheckAllWindow::showFound);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &CheckAllWindow::updateButtons);
-    connect(m_pointElsewhere, &QPushButton::clicked, this, &CheckAllWindow::pointElsewhere);
-    connect(m_remove, &QPushButton::clicked, this, &CheckAllWindow::removeChosen);
+    connect(m_pointElsewhere, &QPushButton::clicked, this,
+            [this] { request(&CheckAllWindow::pointElsewhereRequested); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { request(&CheckAllWindow::removeRequested); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     recheck();
 }
@@ -128,35 +122,11 @@ const StoredLocation* CheckAllWindow::chosen() const
     return &m_found[row].first;
 }
 
-void CheckAllWindow::pointElsewhere()
-{
-    const StoredLocation* found = chosen();
-    if (!found)
-        return;
-    const StoredLocation target = *found;
-    m_rowAfterCheck = m_list->indexOfTopLevelItem(m_list->currentItem());
-    // The same rules as storing a new folder-location: only on a named shelf.
-    if (!ShelfNameCheck(m_services).isNamed(target.cabinet, target.shelf, Dialogs::Icon::Critical))
-        return;
-    const std::optional<FolderPicker::Choice> choice = LocationPicking::choose(m_services, this);
-    if (!choice)
-        return;
-    if (!CabinetModel(m_services.store)
-             .storeLocation(target.cabinet, target.shelf, target.location, choice->title, choice->path))
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    Q_EMIT storeChanged(QStringLiteral("Point Folder-Location Elsewhere"));
-    recheck();
-}
-
-void CheckAllWindow::removeChosen()
+void CheckAllWindow::request(void (CheckAllWindow::*request)(const StoredLocation&))
 {
     const StoredLocation* found = chosen();
     if (!found)
         return;
     m_rowAfterCheck = m_list->indexOfTopLevelItem(m_list->currentItem());
-    // The row was chosen from the list: no question.
-    if (!CabinetModel(m_services.store).removeLocation(found->cabinet, found->shelf, found->location))
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    Q_EMIT storeChanged(QStringLiteral("Remove Folder-Location"));
-    recheck();
+    Q_EMIT(this->*request)(*found);
 }

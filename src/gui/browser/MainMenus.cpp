@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "browser/MainMenus.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QMenu* addMenu(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+MainMenus::MainMenus(QMainWindow* window)
+{
+    window->menuBar()->setNativeMenuBar(false);
+
+    file = addMenu(window, "mnuFile", QStringLiteral("&File"));
+    changeAccessCode = addItem(file, "mnuChangeAccessCode", QStringLiteral("Change Access-Code..."));
+    deleteAllInfo = addItem(file, "mnuDeleteAllInfo", QStringLiteral("Delete All Information..."));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
+    exit = addItem(file, "mnuExit", QStringLiteral("E&xit (Alt+F4)"));
+
+    cabinet = addMenu(window, "mnuCabinet", QStringLiteral("&Cabinet"));
+    setDefault = addItem(cabinet, "mnuSetDefaultCabinet", QStringLiteral("Set As &Default"));
+    renameCabinet = addItem(cabinet, "mnuRenameCabinet", QStringLiteral("&Rename..."));
+    deleteCabinet = addItem(cabinet, "mnuDeleteCabinet", QStringLiteral("Delete..."));
+    cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepFind"));
+    find = addItem(cabinet, "mnuFindLocation", QStringLiteral("&Find Folder-Location..."));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    checkAll = addItem(cabinet, "mnuCheckAllFolderLocations", QStringLiteral("&Check All Folder-Locations..."));
+    cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepUndo"));
+    undo = addItem(cabinet, "mnuUndo", QStringLiteral("&Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo = addItem(cabinet, "mnuRedo", QStringLiteral("&Redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
+    shelf = addMenu(window, "mnuShelves", QStringLiteral("&Shelf"));
+    renameShelf = addItem(shelf, "mnuRenameShelf", QStringLiteral("&Rename..."));
+    deleteShelf = addItem(shelf, "mnuDeleteShelf", QStringLiteral("Delete..."));
+    shelf->addSeparator()->setObjectName(QStringLiteral("mnuSepBookmarks"));
+    importBookmarks = addItem(shelf, "mnuImportBookmarks", QStringLiteral("&Import Desktop Bookmarks..."));
+    exportBookmarks = addItem(shelf, "mnuExportBookmarks", QStringLiteral("&Export to Desktop Bookmarks..."));
+
+    location = addMenu(window, "mnuContext", QStringLiteral("Folder-&Location"));
+    newLocation = addItem(location, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
+    renameLocation = addItem(location, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
+    removeLocation = addItem(location, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
+
+    settings = addMenu(window, "mnuSettings", QStringLiteral("S&ettings"));
+    backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
+    restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
+    openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
+    setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
+    confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
+    settings->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
+    saveWinPosOnExit = addItem(settings, "mnuSaveWinPosOnExit", QStringLiteral("&Save Window Position on Exit"));
+    for (QAction* check : {confirmBackupOnExit, saveWinPosOnExit}) {
+        check->setCheckable(true);
+        check->setChecked(true);
+    }
+
+    help = addMenu(window, "mnuHelp", QStringLiteral("Help"));
+    guide = addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
+
+    for (QMenu* menu : {file, cabinet, shelf, settings, help})
+        window->menuBar()->addMenu(menu);
+}
