@@ -122,11 +122,11 @@ const StoredLocation* CheckAllWindow::chosen() const
     return &m_found[row].first;
 }
 
-void CheckAllWindow::request(void (CheckAllWindow::*request)(const StoredLocation&))
+void CheckAllWindow::request(void (CheckAllWindow::*signal)(const StoredLocation&))
 {
     const StoredLocation* found = chosen();
     if (!found)
         return;
     m_rowAfterCheck = m_list->indexOfTopLevelItem(m_list->currentItem());
-    Q_EMIT(this->*request)(*found);
+    Q_EMIT(this->*signal)(*found);
 }

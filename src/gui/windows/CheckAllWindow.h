@@ -38,7 +38,7 @@ private:
     // The row chosen in the list; nothing when none is.
     const StoredLocation* chosen() const;
     // The chosen row's folder-location, asked of the caller by request.
-    void request(void (CheckAllWindow::*request)(const StoredLocation&));
+    void request(void (CheckAllWindow::*signal)(const StoredLocation&));
 
     Services m_services;
     FolderChecks* m_checks;
