@@ -158,9 +158,9 @@ void BrowserCommands::checkAll()
 {
     CheckAllWindow window(m_services, m_checker, m_window);
     // Each change the window asks for is a step of its own; the list is checked anew after it.
-    const auto act = [this, &window](const QString& name, const std::function<Outcome()>& action) {
+    const auto act = [this, &window](const QString& name, const std::function<OperationResult()>& action) {
         run(name, [&] {
-            const Outcome outcome = action();
+            const OperationResult outcome = action();
             if (outcome.refresh != Refresh::None)
                 window.recheck();
             return outcome;

@@ -55,7 +55,7 @@ public:
 
 Q_SIGNALS:
     // An operation is over, or the history walked: what the window shows anew.
-    void shown(const Outcome& outcome);
+    void shown(const OperationResult& outcome);
 
 private:
     OperationContext context() const;

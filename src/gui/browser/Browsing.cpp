@@ -6,8 +6,8 @@
 #include "browser/LocationPanel.h"
 #include "browser/MainMenus.h"
 #include "browser/ShelfColumn.h"
-#include "operations/Opening.h"
-#include "operations/Outcome.h"
+#include "operations/FolderOpening.h"
+#include "operations/OperationResult.h"
 #include "store/CabinetModel.h"
 #include "ui/Selection.h"
 
@@ -61,7 +61,7 @@ void Browsing::showCutMark()
     m_views.locations->grid()->setCutMark(here ? cut->location : 0);
 }
 
-void Browsing::showOutcome(const Outcome& outcome)
+void Browsing::showResult(const OperationResult& outcome)
 {
     Selection& selection = m_services.selection;
     if (outcome.refresh == Refresh::WindowFromShelf1)
@@ -185,7 +185,7 @@ void Browsing::startDrag(CellDrag::Kind kind, int number)
 void Browsing::openLocation()
 {
     const Selection& at = m_services.selection;
-    Opening(m_services, m_window)
+    FolderOpening(m_services, m_window)
         .openFolder(CabinetModel(m_services.store).locationPath(at.activeCabinet, at.activeShelf, at.activeLocation));
 }
 

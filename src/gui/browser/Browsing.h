@@ -15,7 +15,7 @@ class QPoint;
 class QWidget;
 class ShelfColumn;
 struct MainMenus;
-struct Outcome;
+struct OperationResult;
 
 // The main window's three views over the cabinets (the cabinet selector, the shelf column and the
 // folder-location panel), shown from one snapshot of the store, and what a click, a key or a drag
@@ -42,7 +42,7 @@ public:
     void showSnapshot(const CabinetSnapshot& snapshot);
     // What an operation left: shown anew, and the folder-location or shelf it names made active
     // where the views show it.
-    void showOutcome(const Outcome& outcome);
+    void showResult(const OperationResult& outcome);
 
     void pickCabinet(int index);
     void pressShelf(int shelf, Qt::MouseButton button, const QPoint& globalPos);

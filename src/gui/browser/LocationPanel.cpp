@@ -42,7 +42,7 @@ LocationPanel::LocationPanel(QWidget* canvas, QObject* parent) : QObject(parent)
     m_marker = Controls::label(canvas, "lblActiveLocationMark", QString(), 6960, 2160, kMarkerSize, kMarkerSize);
     Controls::setColors(m_marker, QColor(0, 0, 255), Palette::kWhite);
     m_checks = new FolderChecks(FolderChecks::fileSystem(), this);
-    connect(m_checks, &FolderChecks::checked, this, &LocationPanel::showOutcome);
+    connect(m_checks, &FolderChecks::checked, this, &LocationPanel::showResult);
 }
 
 void LocationPanel::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
@@ -50,7 +50,7 @@ void LocationPanel::setFolderChecker(std::shared_ptr<const FolderChecker> checke
     m_checks->setChecker(std::move(checker));
 }
 
-void LocationPanel::showOutcome(int location, const FolderOutcome& outcome)
+void LocationPanel::showResult(int location, const FolderOutcome& outcome)
 {
     GridCell::Mark mark = GridCell::Mark::Plain;
     if (outcome.kind == FolderOutcome::Kind::Gone)

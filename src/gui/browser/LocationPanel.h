@@ -50,7 +50,7 @@ public:
     static QRectF labelGeometry(int location);
 
 private:
-    void showOutcome(int location, const FolderOutcome& outcome);
+    void showResult(int location, const FolderOutcome& outcome);
 
     FolderChecks* m_checks = nullptr;
     // The paths the marks were found for: a mark stays until an answer for a new path replaces it.

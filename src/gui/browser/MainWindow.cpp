@@ -11,8 +11,8 @@
 #include "browser/ShelfColumn.h"
 #include "browser/WindowPlacement.h"
 #include "folders/LocationFinder.h"
-#include "operations/Opening.h"
-#include "operations/Outcome.h"
+#include "operations/FolderOpening.h"
+#include "operations/OperationResult.h"
 #include "prefs/BackupCommands.h"
 #include "prefs/SettingsWindow.h"
 #include "store/Layout.h"
@@ -87,9 +87,9 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     buildTimers();
     Controls::fitCaptions(this);
     setOuterHeightTwips(kFullHeight);
-    connect(m_commands, &BrowserCommands::shown, this, [this](const Outcome& outcome) {
+    connect(m_commands, &BrowserCommands::shown, this, [this](const OperationResult& outcome) {
         showUndoItems();
-        m_browsing->showOutcome(outcome);
+        m_browsing->showResult(outcome);
     });
     // Key presses reach the window before its controls.
     qApp->installEventFilter(this);
@@ -298,7 +298,7 @@ void MainWindow::findLocation()
     if (!choice)
         return;
     if (choice->action == FindWindow::Choice::Action::Open) {
-        Opening(m_services, this)
+        FolderOpening(m_services, this)
             .openFolder(CabinetModel(m_services.store).locationPath(choice->cabinet, choice->shelf, choice->location));
         return;
     }

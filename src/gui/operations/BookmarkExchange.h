@@ -3,7 +3,7 @@
 
 #include "exchange/DesktopBookmarks.h"
 #include "operations/OperationContext.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 // Brings the desktop's bookmarked folders onto a shelf, and a shelf's folders into the desktop's
 // bookmarks. Each looks at the folders off the thread that draws the windows and calls done when it

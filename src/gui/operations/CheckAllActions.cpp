@@ -9,7 +9,7 @@
 const QString CheckAllActions::kPointElsewhere = QStringLiteral("Point Folder-Location Elsewhere");
 const QString CheckAllActions::kRemove = QStringLiteral("Remove Folder-Location");
 
-Outcome CheckAllActions::pointElsewhere(const StoredLocation& found, QWidget* over)
+OperationResult CheckAllActions::pointElsewhere(const StoredLocation& found, QWidget* over)
 {
     const Services& services = m_context.services;
     // The same rules as storing a new folder-location: only on a named shelf.
@@ -24,7 +24,7 @@ Outcome CheckAllActions::pointElsewhere(const StoredLocation& found, QWidget* ov
     return Refresh::Window;
 }
 
-Outcome CheckAllActions::remove(const StoredLocation& found)
+OperationResult CheckAllActions::remove(const StoredLocation& found)
 {
     const Services& services = m_context.services;
     if (!CabinetModel(services.store).removeLocation(found.cabinet, found.shelf, found.location))

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "operations/OperationContext.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 struct StoredLocation;
 
@@ -16,9 +16,9 @@ public:
     explicit CheckAllActions(OperationContext context) : m_context(std::move(context)) {}
 
     // The picker's folder and title in its place, on a named shelf; over: the window that asks.
-    Outcome pointElsewhere(const StoredLocation& found, QWidget* over);
+    OperationResult pointElsewhere(const StoredLocation& found, QWidget* over);
     // The row was chosen from the list: no question.
-    Outcome remove(const StoredLocation& found);
+    OperationResult remove(const StoredLocation& found);
 
 private:
     OperationContext m_context;

@@ -10,11 +10,11 @@ void Moving::reportNotStored()
     StoreAlerts::reportNotStored(m_context.services.store, m_context.services.dialogs);
 }
 
-Outcome Moving::swap(const LocationSlot& here, const LocationSlot& there)
+OperationResult Moving::swap(const LocationSlot& here, const LocationSlot& there)
 {
     if (here == there)
         return Refresh::None;
-    Outcome outcome(Refresh::Window);
+    OperationResult outcome(Refresh::Window);
     outcome.active = here;
     outcome.keyboardFollows = true;
     if (CabinetModel(m_context.services.store).swapLocations(here, there)) {
@@ -26,7 +26,7 @@ Outcome Moving::swap(const LocationSlot& here, const LocationSlot& there)
     return outcome;
 }
 
-Outcome Moving::moveToShelf(const LocationSlot& from, int c, int s)
+OperationResult Moving::moveToShelf(const LocationSlot& from, int c, int s)
 {
     if (from.cabinet == c && from.shelf == s)
         return Refresh::None;
@@ -46,7 +46,7 @@ Outcome Moving::moveToShelf(const LocationSlot& from, int c, int s)
     return Refresh::Window;
 }
 
-Outcome Moving::pasteCut(const LocationSlot& to)
+OperationResult Moving::pasteCut(const LocationSlot& to)
 {
     const LocationSlot from = *m_cut.slot();
     const bool named = ShelfNameCheck(m_context.services).isNamed(to.cabinet, to.shelf, Dialogs::Icon::Critical);
@@ -56,7 +56,7 @@ Outcome Moving::pasteCut(const LocationSlot& to)
     CabinetModel model(m_context.services.store);
     const CabinetSnapshot target = model.read(to.cabinet, to.shelf);
     const CabinetSnapshot source = model.read(from.cabinet, from.shelf);
-    Outcome outcome;
+    OperationResult outcome;
     outcome.active = to;
     if (!target.path(to.location).isEmpty() &&
         !StoringFolder::confirmReplacing(m_context, to.location, target.title(to.location),
@@ -70,7 +70,7 @@ Outcome Moving::pasteCut(const LocationSlot& to)
     return outcome;
 }
 
-Outcome Moving::swapShelves(int c, int a, int b, int shown)
+OperationResult Moving::swapShelves(int c, int a, int b, int shown)
 {
     if (a == b)
         return Refresh::None;
@@ -82,7 +82,7 @@ Outcome Moving::swapShelves(int c, int a, int b, int shown)
     } else {
         reportNotStored();
     }
-    Outcome outcome;
+    OperationResult outcome;
     outcome.shelf = ChangeHistory::Place{c, shown};
     return outcome;
 }

@@ -3,7 +3,7 @@
 
 #include "operations/CutMark.h"
 #include "operations/OperationContext.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 // Moves folder-locations and shelves: a swap of two folder-locations (Alt and an arrow, a drag), a
 // folder-location dragged onto a shelf, a cut one pasted, two shelves traded. What Ctrl+X picked up
@@ -13,13 +13,13 @@ public:
     Moving(OperationContext context, CutMark& cut) : m_context(std::move(context)), m_cut(cut) {}
 
     // Two folder-locations trade places; the one at there is then active, the keyboard on it.
-    Outcome swap(const LocationSlot& here, const LocationSlot& there);
+    OperationResult swap(const LocationSlot& here, const LocationSlot& there);
     // To the first empty folder-location of shelf s of cabinet c.
-    Outcome moveToShelf(const LocationSlot& from, int c, int s);
+    OperationResult moveToShelf(const LocationSlot& from, int c, int s);
     // What Ctrl+X picked up, to the slot to, after asking when that holds a folder-location.
-    Outcome pasteCut(const LocationSlot& to);
+    OperationResult pasteCut(const LocationSlot& to);
     // Shelves a and b of cabinet c trade places; shown, the shelf the window shows, goes with its shelf.
-    Outcome swapShelves(int c, int a, int b, int shown);
+    OperationResult swapShelves(int c, int a, int b, int shown);
 
 private:
     void reportNotStored();

@@ -16,7 +16,7 @@ bool OperationRunner::start(const QString& name, const ChangeHistory::Place& pla
     // What the cabinets held before: the step is what changed from it when the operation is over.
     const StoreChange::Contents before = m_history.contents();
     auto over = std::make_shared<bool>(false);
-    operation([this, name, place, before, over](const Outcome& outcome) {
+    operation([this, name, place, before, over](const OperationResult& outcome) {
         if (*over)
             return;
         *over = true;

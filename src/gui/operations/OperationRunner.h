@@ -2,7 +2,7 @@
 #pragma once
 
 #include "operations/ChangeHistory.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 #include <QObject>
 
@@ -19,7 +19,7 @@ class OperationRunner : public QObject {
 
 public:
     using Waiting = std::function<void(const OperationDone& done)>;
-    using Immediate = std::function<Outcome()>;
+    using Immediate = std::function<OperationResult()>;
 
     OperationRunner(SettingsStore& store, QObject* parent);
 
@@ -35,7 +35,7 @@ public:
 
 Q_SIGNALS:
     // An operation is over and its step recorded: the window shows what it left.
-    void finished(const Outcome& outcome);
+    void finished(const OperationResult& outcome);
 
 private:
     ChangeHistory m_history;

@@ -142,7 +142,7 @@ void Restoring::offerHome(BackupReader::Backup backup, const QString& foreign, c
         done(Refresh::None);
         return;
     }
-    Outcome outcome(Refresh::WindowFromShelf1);
+    OperationResult outcome(Refresh::WindowFromShelf1);
     outcome.historyStartsAnew = true;
     done(outcome);
 }

@@ -3,7 +3,7 @@
 
 #include "exchange/BackupReader.h"
 #include "operations/OperationContext.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 #include <QSet>
 

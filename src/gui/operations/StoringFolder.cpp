@@ -17,7 +17,7 @@ const QString kStoreTitle = QStringLiteral("Store Folder-Location");
 
 } // namespace
 
-Outcome StoringFolder::pick(const LocationSlot& slot)
+OperationResult StoringFolder::pick(const LocationSlot& slot)
 {
     const Services& services = m_context.services;
     const bool named = ShelfNameCheck(services).isNamed(slot.cabinet, slot.shelf, Dialogs::Icon::Critical);
@@ -57,7 +57,7 @@ void StoringFolder::store(const LocationSlot& slot, const QMimeData& mime, const
                            });
 }
 
-Outcome StoringFolder::storeThere(LocationSlot slot, const QString& path)
+OperationResult StoringFolder::storeThere(LocationSlot slot, const QString& path)
 {
     const Services& services = m_context.services;
     const bool named = ShelfNameCheck(services).isNamed(slot.cabinet, slot.shelf, Dialogs::Icon::Critical);
@@ -76,7 +76,7 @@ Outcome StoringFolder::storeThere(LocationSlot slot, const QString& path)
         return Refresh::None;
     if (!model.storeLocation(slot.cabinet, slot.shelf, slot.location, title, path))
         StoreAlerts::reportNotStored(services.store, services.dialogs);
-    Outcome outcome(Refresh::Window);
+    OperationResult outcome(Refresh::Window);
     outcome.active = slot;
     return outcome;
 }

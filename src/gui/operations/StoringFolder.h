@@ -2,7 +2,7 @@
 #pragma once
 
 #include "operations/OperationContext.h"
-#include "operations/Outcome.h"
+#include "operations/OperationResult.h"
 
 class CabinetSnapshot;
 class QMimeData;
@@ -14,7 +14,7 @@ public:
     explicit StoringFolder(OperationContext context) : m_context(std::move(context)) {}
 
     // New Folder-Location: the picker's folder and title, on a named shelf.
-    Outcome pick(const LocationSlot& slot);
+    OperationResult pick(const LocationSlot& slot);
     // A folder dropped or pasted, as the picker would store it, once it is found to be there; a
     // location 0 stands for the shelf's first empty folder-location. The folder is read from mime at
     // once; done is called when it is stored or refused.
@@ -27,7 +27,7 @@ public:
                                  const QString& newTitle);
 
 private:
-    Outcome storeThere(LocationSlot slot, const QString& path);
+    OperationResult storeThere(LocationSlot slot, const QString& path);
 
     OperationContext m_context;
 };

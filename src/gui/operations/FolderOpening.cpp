@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "operations/Opening.h"
+#include "operations/FolderOpening.h"
 
 #include "store/LineBreak.h"
 #include "ui/Dialogs.h"
@@ -32,7 +32,7 @@ void reportNotOpened(Dialogs& dialogs, const QString& path, int error)
 
 } // namespace
 
-void Opening::openFolder(const QString& path)
+void FolderOpening::openFolder(const QString& path)
 {
     if (!path.isEmpty()) {
         // The file manager is not started for a folder that does not exist, so that failure is

@@ -9,9 +9,9 @@
 #include <optional>
 
 // What an operation leaves for the window to show once it is over.
-struct Outcome {
+struct OperationResult {
     // Converts, so that an operation that only refreshes returns its Refresh.
-    Outcome(Refresh shown = Refresh::None) : refresh(shown) {} // NOLINT(google-explicit-constructor)
+    OperationResult(Refresh shown = Refresh::None) : refresh(shown) {}
 
     Refresh refresh;
     // A shelf to show as if clicked, where the window shows its cabinet: the shelf that moved.
@@ -25,4 +25,4 @@ struct Outcome {
 };
 
 // Called once, when an operation that waited for an answer is over.
-using OperationDone = std::function<void(const Outcome&)>;
+using OperationDone = std::function<void(const OperationResult&)>;

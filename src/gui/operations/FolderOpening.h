@@ -9,10 +9,10 @@ class QWidget;
 
 // Opens a folder-location's folder in the file manager; an empty folder-location, or a folder that
 // cannot be opened, is reported.
-class Opening {
+class FolderOpening {
 public:
     // window: what the report of a failure, which may come later, lives no longer than.
-    Opening(const Services& services, QWidget* window) : m_services(services), m_window(window) {}
+    FolderOpening(const Services& services, QWidget* window) : m_services(services), m_window(window) {}
 
     void openFolder(const QString& path);
 
