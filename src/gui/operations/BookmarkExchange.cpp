@@ -86,7 +86,7 @@ void BookmarkExchange::importBookmarks(int c, int s, const OperationDone& done)
                                });
 }
 
-void BookmarkExchange::importFound(int c, int s, QList<Bookmark> found, const QList<int>& empty,
+void BookmarkExchange::importFound(int c, int s, const QList<Bookmark>& found, const QList<int>& empty,
                                    const QStringList& unread, bool anyFile) const
 {
     const Services& services = m_context.services;

@@ -20,7 +20,7 @@ public:
 
 private:
     // The import once the bookmarked folders that are there are known.
-    void importFound(int c, int s, QList<DesktopBookmarks::Bookmark> found, const QList<int>& empty,
+    void importFound(int c, int s, const QList<DesktopBookmarks::Bookmark>& found, const QList<int>& empty,
                      const QStringList& unread, bool anyFile) const;
     void exportFound(int s, const QList<DesktopBookmarks::Bookmark>& folders) const;
 
