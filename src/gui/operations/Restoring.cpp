@@ -4,7 +4,7 @@
 #include "access/GuardedActions.h"
 #include "exchange/BackupExport.h"
 #include "exchange/BackupReader.h"
-#include "prefs/BackupFileReading.h"
+#include "operations/BackupFileReading.h"
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
@@ -59,14 +59,12 @@ void Restoring::restoreFromBackup(const OperationDone& done)
         return;
     }
 
-    BackupFileReading::read(path, m_context.window,
-                            [self = *this, path, done](const BackupReader::Reading& reading) {
-                                self.checkFolders(path, reading, done);
-                            });
+    BackupFileReading::read(path, m_context.window, [self = *this, path, done](const BackupReader::Reading& reading) {
+        self.checkFolders(path, reading, done);
+    });
 }
 
-void Restoring::checkFolders(const QString& path, const BackupReader::Reading& reading,
-                             const OperationDone& done) const
+void Restoring::checkFolders(const QString& path, const BackupReader::Reading& reading, const OperationDone& done) const
 {
     if (!reading.backup) {
         const QString where = reading.line > 0 ? QStringLiteral("Line %1: ").arg(reading.line) : QString();

@@ -10,8 +10,9 @@
 // Brings the cabinets, shelves and folder-locations back from a backup file, after the access code
 // has been typed again. The start-up section (access code, backup folder, preferences) stays this
 // machine's.
-// The file is read and the backup's folders are looked for on this machine off the thread that draws the windows; done is
-// called when it is over, with the history starting anew when the store holds the backup's cabinets.
+// The file is read, and the backup's folders looked for on this machine, off the thread that draws
+// the windows; done is called when it is over, with the history starting anew when the store holds
+// the backup's cabinets.
 class Restoring {
 public:
     explicit Restoring(OperationContext context) : m_context(std::move(context)) {}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "prefs/BackupFileReading.h"
+#include "operations/BackupFileReading.h"
 
 #include "ui/BlockingWork.h"
 
