@@ -40,4 +40,6 @@ Q_SIGNALS:
 private:
     ChangeHistory m_history;
     bool m_busy = false;
+    // What the cabinets held before the operation under way, as far as it has changed them.
+    StoreChange::Contents m_before;
 };
