@@ -241,7 +241,8 @@ void TestRestore::fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn()
     QObject::connect(&clock, &QTimer::timeout, &clock, [&ticks] { ++ticks; });
     clock.start(100);
 
-    desk.MainWindowFixture::trigger("mnuRestoreBackup");
+    // Not waited for as a fixture's trigger is: the window is watched while the reading hangs.
+    desk.item("mnuRestoreBackup")->trigger();
     QVERIFY(desk.rig.dialogs.boxes.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!desk.rig.dialogs.boxes.isEmpty(), 15000);
     // The window went on meanwhile: its timers ticked through the wait.
