@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 // The bytes of a database of ours holding a few values, closed cleanly.
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void earlierSettingsFileIsImportedOnce();
     void earlierSettingsAreTakenExactlyOrNotAtAll_data();
     void earlierSettingsAreTakenExactlyOrNotAtAll();
+    void erasingTheEarlierSettingsNeverWritesThroughAnotherName_data();
+    void erasingTheEarlierSettingsNeverWritesThroughAnotherName();
+    void eraseLeftUnfinishedIsFinishedAtTheNextStart();
     void markSettingsSavedWritesTheSignature();
     void storedValuesReadAsTheirForm_data();
     void storedValuesReadAsTheirForm();
@@ -461,6 +466,74 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
         QCOMPARE(StoreRig::readFile(ini), bytes);
     QVERIFY(!QFileInfo::exists(ini + ".imported"));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestStore::erasingTheEarlierSettingsNeverWritesThroughAnotherName_data()
+{
+    QTest::addColumn<QString>("name"); // what the settings file's name is: "file", "symbolic link", "hard link"
+    QTest::addColumn<SettingsStore::Erased>("erased");
+    QTest::newRow("a plain file") << "file" << SettingsStore::Erased::Zeroed;
+    QTest::newRow("a link into a dotfiles folder") << "symbolic link" << SettingsStore::Erased::LinkRemoved;
+    QTest::newRow("a second hard link") << "hard link" << SettingsStore::Erased::NameRemoved;
+}
+
+void TestStore::erasingTheEarlierSettingsNeverWritesThroughAnotherName()
+{
+    QFETCH(QString, name);
+    QFETCH(SettingsStore::Erased, erased);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    const QString other = dir.filePath("dotfiles/orvanta.ini");
+    const QByteArray bytes("[CabinetNames]\nCabinet1Name=Home\n[Startup]\nAuthorizedUserID=scrambled\n");
+    QVERIFY(QDir(dir.path()).mkdir("dotfiles"));
+    QVERIFY(StoreRig::writeFile(name == "file" ? ini : other, bytes));
+    if (name == "symbolic link")
+        QVERIFY(QFile::link(other, ini));
+    else if (name == "hard link")
+        QVERIFY(::link(QFile::encodeName(other).constData(), QFile::encodeName(ini).constData()) == 0);
+    // What the plain file's bytes became, seen through a descriptor that outlives its name.
+    QFile held(name == "file" ? ini : other);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+
+    SettingsStore store(dir.filePath("Orvanta1_0/Orvanta1_0.db"));
+    QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
+    QCOMPARE(store.lastErased(), erased);
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    QCOMPARE(store.readAll().size(), 2);
+    QVERIFY(!QFileInfo(ini).exists() && !QFileInfo(ini).isSymLink());
+    if (name == "file") {
+        QCOMPARE(held.readAll(), QByteArray(bytes.size(), '\0'));
+    } else {
+        QCOMPARE(held.readAll(), bytes);
+        QCOMPARE(StoreRig::readFile(other), bytes);
+    }
+    QCOMPARE(store.erasedLinkTarget(), name == "symbolic link" ? other : QString());
+}
+
+void TestStore::eraseLeftUnfinishedIsFinishedAtTheNextStart()
+{
+    // A start ended after the import's commit, before the file was erased.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    const QString path = dir.filePath("Orvanta1_0/Orvanta1_0.db");
+    {
+        SettingsStore store(path);
+        SettingsStore::Transaction transaction(store);
+        store.saveSetting("CabinetNames", "Cabinet1Name", "Home");
+        store.save(Layout::earlierSettingsPending(), ini);
+        QVERIFY(transaction.commit());
+    }
+    QVERIFY(StoreRig::writeFile(ini, "[CabinetNames]\nCabinet1Name=Home\n"));
+
+    SettingsStore store(path);
+    QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
+    QVERIFY(!QFileInfo::exists(ini));
+    QCOMPARE(store.readAll().size(), 1);
+    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    // A file put there later, with the store no longer empty, is someone's own and stays.
+    QVERIFY(StoreRig::writeFile(ini, "[CabinetNames]\nCabinet1Name=Other\n"));
+    QCOMPARE(SettingsStore(path).importEarlierSettings(ini), SettingsStore::Import::Nothing);
+    QVERIFY(QFileInfo::exists(ini));
 }
 
 void TestStore::markSettingsSavedWritesTheSignature()

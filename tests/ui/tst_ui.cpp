@@ -91,6 +91,7 @@ private Q_SLOTS:
     void storeAlertsTellTheUser();
     void damagedStoreIsToldWithItsCopy();
     void earlierSettingsThatCannotBeTakenOverAreTold();
+    void earlierSettingsBehindALinkAreLeftAndTold();
 };
 
 void TestUi::twipsConvertAtFifteenPerPixel()
@@ -363,6 +364,30 @@ void TestUi::earlierSettingsThatCannotBeTakenOverAreTold()
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(dialogs.boxes[0].text.endsWith("The file is left as it was; Orvanta tries again at its next start."));
     QVERIFY(QFile::exists(ini));
+}
+
+void TestUi::earlierSettingsBehindALinkAreLeftAndTold()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Orvanta1_0.ini");
+    const QString target = dir.filePath("dotfiles.ini");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[CabinetNames]\nCabinet1Name=Home\n");
+    file.close();
+    QVERIFY(QFile::link(target, ini));
+    SettingsStore store(dir.filePath("data/Orvanta1_0.db"));
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Ok);
+    QVERIFY(StoreAlerts::importEarlierSettings(store, ini, dialogs));
+    QCOMPARE(dialogs.boxes,
+             (QList<ScriptedDialogs::Box>{
+                 {"Orvanta has taken over its settings from\n" + ini + "\n\nThat name was a link to\n" + target +
+                      "\n\nOrvanta removed the link only. The file it points to is left as it was, and still holds "
+                      "the access code in an older form that gives it away: remove it yourself if you no longer need "
+                      "it.",
+                  "Orvanta", Dialogs::Buttons::Ok, Dialogs::Icon::Information}}));
+    QVERIFY(QFile::exists(target));
 }
 
 ORVANTA_TEST_MAIN(TestUi)

@@ -136,6 +136,11 @@ Setting signature()
     return text(startupSection(), QStringLiteral("Signature"));
 }
 
+Setting earlierSettingsPending()
+{
+    return text(QStringLiteral("EarlierSettingsImport"), QStringLiteral("Pending"));
+}
+
 Setting winPosX()
 {
     return number(startupSection(), QStringLiteral("WinPosX"), -kEdgeLimit, kEdgeLimit);

@@ -58,6 +58,10 @@ Setting saveWinPosOnExit();
 Setting backupPath();
 Setting defaultLocation();
 
+// "EarlierSettingsImport" / "Pending": the path of a settings file of the earlier form whose
+// values were taken over and whose erasing has not been seen to finish; there only until it has.
+Setting earlierSettingsPending();
+
 // "CabinetSettings" / "DefaultCabinet": missing reads as empty.
 Setting defaultCabinet();
 

@@ -12,9 +12,12 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "store/SqliteBackend.h"
@@ -104,25 +107,76 @@ bool quoteLeftOpen(QStringView text)
     return false;
 }
 
-// Overwrites a file's bytes before it goes, so that what it held is not left on the disk's pages.
-void eraseFile(const QString& path)
+void syncFolderOf(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadWrite)) {
-        const QByteArray zeros(static_cast<qsizetype>(file.size()), '\0');
-        file.write(zeros);
-        file.flush();
-        ::fsync(file.handle());
-        file.close();
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    QFile::remove(path);
+}
+
+// Removes the settings file's name. Its bytes are overwritten first, so that what it held is not
+// left on the disk's pages, but only when no other name reaches them: through a link, or a second
+// hard link, they are someone else's file, which is left as it is.
+SettingsStore::Erased eraseOwnName(const QString& path, QString& target)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT ? SettingsStore::Erased::Zeroed : SettingsStore::Erased::Failed;
+    SettingsStore::Erased erased = SettingsStore::Erased::Zeroed;
+    if (S_ISLNK(info.st_mode)) {
+        target = QFileInfo(path).symLinkTarget();
+        erased = SettingsStore::Erased::LinkRemoved;
+    } else if (!S_ISREG(info.st_mode)) {
+        return SettingsStore::Erased::Failed;
+    } else if (info.st_nlink > 1) {
+        erased = SettingsStore::Erased::NameRemoved;
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+            S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
+            const QByteArray zeros(qMin<qint64>(opened.st_size, 65536), '\0');
+            for (off_t at = 0; at < opened.st_size;) {
+                const ssize_t put = ::pwrite(fd, zeros.constData(),
+                                             static_cast<size_t>(qMin<off_t>(zeros.size(), opened.st_size - at)), at);
+                if (put <= 0 && errno != EINTR)
+                    break;
+                at += qMax<ssize_t>(put, 0);
+            }
+            ::fsync(fd);
+        } else {
+            erased = SettingsStore::Erased::NameRemoved;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return SettingsStore::Erased::Failed;
+    syncFolderOf(path);
+    return erased;
 }
 
 } // namespace
 
 SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPath)
 {
-    if (!m_database || !QFileInfo::exists(iniPath))
+    m_lastErased = Erased::Zeroed;
+    m_erasedLinkTarget.clear();
+    if (!m_database)
+        return Import::Nothing;
+    // A start ended between taking the file over and erasing it: the erase is finished now, as the
+    // store holds the file's values and the file still holds the access code in its older form.
+    if (const std::optional<QString> pending = stored(Layout::earlierSettingsPending()); pending) {
+        m_lastErased = eraseOwnName(*pending, m_erasedLinkTarget);
+        if (m_lastErased != Erased::Failed)
+            deleteSetting(Layout::earlierSettingsPending().section);
+        return Import::Nothing;
+    }
+    if (!QFileInfo::exists(iniPath))
         return Import::Nothing;
     // An import whose writes failed leaves an empty database behind: the next start tries again.
     QList<StoredValue> stored;
@@ -167,14 +221,10 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
                 values.append({path.left(slash), path.mid(slash + 1), valueText});
         }
     }
-    Transaction transaction(*this);
-    for (const StoredValue& value : values)
-        saveSetting(value.section, value.key, value.value);
-    if (!transaction.commit())
-        return Import::Failed;
 
-    // Imported once: the next start finds the database. The copy kept for the user holds everything
-    // but the access code, whose older form gives the code away.
+    // The copy kept for the user holds everything but the access code, whose older form gives the
+    // code away. It is made first, so that a start ended at any point after the values were taken
+    // over finds it there.
     const QString kept = iniPath + QStringLiteral(".imported");
     QFile::remove(kept);
     {
@@ -187,7 +237,20 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
         copy.sync();
     }
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    eraseFile(iniPath);
+
+    // Imported once: the next start finds the database, and the note of an erase still to be
+    // finished, until the file is gone.
+    Transaction transaction(*this);
+    for (const StoredValue& value : values)
+        saveSetting(value.section, value.key, value.value);
+    save(Layout::earlierSettingsPending(), QFileInfo(iniPath).absoluteFilePath());
+    if (!transaction.commit()) {
+        QFile::remove(kept);
+        return Import::Failed;
+    }
+    m_lastErased = eraseOwnName(iniPath, m_erasedLinkTarget);
+    if (m_lastErased != Erased::Failed)
+        deleteSetting(Layout::earlierSettingsPending().section);
     return Import::Imported;
 }
 

@@ -58,6 +58,12 @@ public:
     // Takes over a settings file of the earlier form, whole, when the store holds nothing yet, and then
     // renames it with ".imported" added. Failed leaves the file as it was; lastError() says why.
     Import importEarlierSettings(const QString& iniPath);
+    // How the last import, or the finishing of one at a later start, removed the file's name:
+    // overwritten and removed, or only the name removed as another name reaches the file.
+    enum class Erased { Zeroed, LinkRemoved, NameRemoved, Failed };
+    Erased lastErased() const { return m_lastErased; }
+    // Where the link that was removed pointed.
+    QString erasedLinkTarget() const { return m_erasedLinkTarget; }
 
     // Keeps a copy of the store as it is now in the given new file, its owner's alone and on the disk.
     // False, with lastError() saying why, when it could not.
@@ -136,6 +142,8 @@ private:
     int m_keptValues = 0;
     QStringList m_lostSections;
     bool m_someUnread = false;
+    Erased m_lastErased = Erased::Zeroed;
+    QString m_erasedLinkTarget;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     mutable bool m_readFailed = false;

@@ -70,7 +70,23 @@ bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
 
 bool importEarlierSettings(SettingsStore& store, const QString& iniPath, Dialogs& dialogs)
 {
-    if (store.importEarlierSettings(iniPath) != SettingsStore::Import::Failed)
+    const SettingsStore::Import import = store.importEarlierSettings(iniPath);
+    // The file behind another name is someone else's: the user hears that it still holds the code.
+    if (store.lastErased() == SettingsStore::Erased::LinkRemoved)
+        dialogs.message(tr("Orvanta has taken over its settings from\n%1\n\nThat name was a link to\n%2\n\nOrvanta "
+                           "removed the link only. The file it points to is left as it was, and still holds the "
+                           "access code in an older form that gives it away: remove it yourself if you no longer "
+                           "need it.")
+                            .arg(QDir::toNativeSeparators(iniPath), QDir::toNativeSeparators(store.erasedLinkTarget())),
+                        kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+    else if (store.lastErased() == SettingsStore::Erased::NameRemoved)
+        dialogs.message(tr("Orvanta has taken over its settings from\n%1\n\nThe file has other names too. Orvanta "
+                           "removed this name only; under its other names the file is left as it was, and still "
+                           "holds the access code in an older form that gives it away: remove it yourself if you no "
+                           "longer need it.")
+                            .arg(QDir::toNativeSeparators(iniPath)),
+                        kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+    if (import != SettingsStore::Import::Failed)
         return true;
     dialogs.message(tr("Orvanta could not take over its settings from\n%1\n\n%2\n\n"
                        "The file is left as it was; Orvanta tries again at its next start.")
