@@ -131,7 +131,8 @@ void TestCrash::killedWhileTheStoreIsFirstMade()
             QVERIFY2(transaction.commit(), qPrintable(store.lastError()));
         }
         // Nothing half made is left behind once the store has been used.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orvanta1_0.db")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("Orvanta1_0.db"), QStringLiteral("Orvanta1_0.db-journal")}));
     }
 }
 

@@ -62,6 +62,31 @@ void flipBit(const QString& path, const QByteArray& text, int offset)
     QVERIFY(StoreRig::writeFile(path, bytes));
 }
 
+// A change cut off half way: the database with some of its pages already overwritten, and the
+// journal of their former contents, as a kill would leave them. The change appends to every
+// value without its checksum, so that any page not put back shows.
+struct Unfinished {
+    QByteArray database;
+    QByteArray journal;
+};
+Unfinished unfinishedChange(const QString& path)
+{
+    Unfinished unfinished;
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 1; BEGIN; "
+                     "UPDATE settings SET value = value || '-unfinished'",
+                     nullptr, nullptr, nullptr) == SQLITE_OK) {
+        unfinished.database = StoreRig::readFile(path);
+        unfinished.journal = StoreRig::readFile(path + "-journal");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return unfinished;
+}
+
 // Runs the store driver, as another user where this process may read everything.
 QStringList driveAsAnotherUser(const QStringList& arguments)
 {
@@ -129,6 +154,11 @@ private Q_SLOTS:
     void openingTellsSoundDamagedAndUncheckable_data();
     void openingTellsSoundDamagedAndUncheckable();
     void fileChangingWhileCheckedIsLeftAlone();
+    void storeStillBeingCopiedIsBusyNotDamaged();
+    void journalOfAnUnfinishedChangeIsPlayedOnlyWhole_data();
+    void journalOfAnUnfinishedChangeIsPlayedOnlyWhole();
+    void storeCutShortKeepsTheRowsOfTheRemainingPages_data();
+    void storeCutShortKeepsTheRowsOfTheRemainingPages();
     void whatAnotherUserCannotReadIsNoFirstStart_data();
     void whatAnotherUserCannotReadIsNoFirstStart();
     void looseModesAreTightenedAtOpening();
@@ -156,6 +186,8 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable_data()
                                        << 0 << QStringList();
     QTest::newRow("its shared memory is a link")
         << "shm link" << State::CannotCheck << "Beside it, <shm> is not a plain file." << 0 << QStringList();
+    QTest::newRow("its journal is a link")
+        << "journal link" << State::CannotCheck << "Beside it, <journal> is not a plain file." << 0 << QStringList();
     QTest::newRow("its log is a folder") << "wal folder" << State::CannotCheck
                                          << "Beside it, <wal> is not a plain file." << 0 << QStringList();
     QTest::newRow("a bit of a value flipped")
@@ -186,15 +218,19 @@ void TestOpening::openingTellsSoundDamagedAndUncheckable()
     const QString path = rig.storePath;
     const QString wal = path + "-wal";
     const QString shm = path + "-shm";
-    damage.replace("<wal>", wal).replace("<shm>", shm);
+    const QString journal = path + "-journal";
+    damage.replace("<wal>", wal).replace("<shm>", shm).replace("<journal>", journal);
 
     std::unique_ptr<StoreRig::Writer> other;
     if (kind == "exclusive") {
         other = rig.holdExclusiveLock();
         QVERIFY(other->holds());
-    } else if (kind == "wal link" || kind == "shm link") {
+    } else if (kind == "wal link" || kind == "shm link" || kind == "journal link") {
         QVERIFY(StoreRig::writeFile(rig.dir.filePath("elsewhere"), "someone else's file"));
-        QVERIFY(QFile::link(rig.dir.filePath("elsewhere"), kind == "wal link" ? wal : shm));
+        QFile::remove(journal);
+        QVERIFY(QFile::link(rig.dir.filePath("elsewhere"), kind == "wal link"   ? wal
+                                                           : kind == "shm link" ? shm
+                                                                                : journal));
     } else if (kind == "wal folder") {
         QVERIFY(QDir().mkdir(wal));
     } else if (kind == "value bit") {
@@ -280,6 +316,189 @@ void TestOpening::fileChangingWhileCheckedIsLeftAlone()
     QCOMPARE(QDir(rig.dir.path()).entryList({"*.damaged-*"}, QDir::Files), QStringList());
 }
 
+void TestOpening::storeStillBeingCopiedIsBusyNotDamaged()
+{
+    StoreRig rig;
+    fill(*rig.store);
+    {
+        SettingsStore::Transaction transaction(*rig.store);
+        for (int k = 0; k < 400; ++k)
+            rig.store->saveSetting("Bulk", QStringLiteral("K%1").arg(k), QString(60, 'v'));
+        QVERIFY(transaction.commit());
+    }
+    rig.store.reset();
+    const QByteArray good = StoreRig::readFile(rig.storePath);
+    QVERIFY(good.size() > 8 * 4096);
+    QVERIFY(QFile::remove(rig.storePath));
+    QVERIFY(QFile::remove(rig.storePath + "-journal"));
+
+    // A copy into place that pauses longer than a check takes.
+    QAtomicInt chunks = 0;
+    std::unique_ptr<QThread> copier(QThread::create([&] {
+        QFile target(rig.storePath);
+        if (!target.open(QIODevice::WriteOnly))
+            return;
+        for (qsizetype at = 0; at < good.size(); at += 4096) {
+            target.write(good.mid(at, 4096));
+            target.flush();
+            chunks.fetchAndAddRelaxed(1);
+            QThread::msleep(250);
+        }
+    }));
+    copier->start();
+    QTRY_VERIFY(chunks.loadRelaxed() >= 2);
+    {
+        SettingsStore store(rig.storePath);
+        QCOMPARE(store.openState(), State::CannotCheck);
+        QCOMPARE(store.damage(), QStringLiteral("It changed while it was being checked."));
+    }
+    copier->wait();
+    QCOMPARE(StoreRig::readFile(rig.storePath), good);
+    QCOMPARE(QDir(rig.dir.path()).entryList({"*.damaged-*"}, QDir::Files), QStringList());
+    SettingsStore store(rig.storePath);
+    QCOMPARE(store.openState(), State::Ok);
+    QCOMPARE(store.readAll().size(), kRows + 400);
+}
+
+void TestOpening::journalOfAnUnfinishedChangeIsPlayedOnlyWhole_data()
+{
+    QTest::addColumn<QString>("harm");
+    QTest::addColumn<QString>("damage"); // "either" where a harmless place may be hit
+    const QString damaged = QStringLiteral("The journal of a change that did not finish is damaged.");
+    const QString cut = QStringLiteral("The journal of a change that did not finish is cut short.");
+    QTest::newRow("whole") << "none" << QString();
+    QTest::newRow("a bit of its first mark") << "magic" << damaged;
+    QTest::newRow("a bit of its page size") << "page size" << damaged;
+    QTest::newRow("a bit of its sector size") << "sector size" << damaged;
+    QTest::newRow("a record's page number zeroed") << "page number" << damaged;
+    QTest::newRow("a bit of a record's checksum") << "record checksum" << damaged;
+    QTest::newRow("a bit of a byte the checksum covers") << "summed byte" << damaged;
+    QTest::newRow("a bit of a byte the checksum leaves out") << "unsummed byte"
+                                                             << "either";
+    QTest::newRow("its count of records zeroed") << "count"
+                                                 << "either";
+    QTest::newRow("cut inside its header") << "cut header" << cut;
+    QTest::newRow("cut inside a record") << "cut record" << cut;
+    QTest::newRow("cut before its last record") << "cut last record" << cut;
+}
+
+void TestOpening::journalOfAnUnfinishedChangeIsPlayedOnlyWhole()
+{
+    QFETCH(QString, harm);
+    QFETCH(QString, damage);
+    StoreRig rig;
+    fill(*rig.store);
+    {
+        SettingsStore::Transaction transaction(*rig.store);
+        for (int k = 0; k < 200; ++k)
+            rig.store->saveSetting("Bulk", QStringLiteral("K%1").arg(k), QString(60, 'v'));
+        QVERIFY(transaction.commit());
+    }
+    const QString committed = rig.contents();
+    rig.store.reset();
+    const QByteArray sound = StoreRig::readFile(rig.storePath);
+    const Unfinished unfinished = unfinishedChange(rig.storePath);
+    // Some pages of the change reached the database, after their journal was synced.
+    QVERIFY(unfinished.database != sound);
+    QByteArray journal = unfinished.journal;
+    QVERIFY(journal.size() > 4096 + 2 * (4096 + 8));
+    const auto number = [&](int at) {
+        return (quint32(quint8(journal[at])) << 24) | (quint32(quint8(journal[at + 1])) << 16) |
+               (quint32(quint8(journal[at + 2])) << 8) | quint32(quint8(journal[at + 3]));
+    };
+    const int records = static_cast<int>(number(8));
+    QVERIFY(records >= 2);
+    const int sector = static_cast<int>(number(20));
+    const int record = sector; // the first record: page number, page, checksum
+    const int recordSize = 4096 + 8;
+    const auto flip = [&](int at) { journal[at] = static_cast<char>(journal[at] ^ 0x10); };
+    if (harm == "magic")
+        flip(3);
+    else if (harm == "page size")
+        flip(25);
+    else if (harm == "sector size")
+        flip(22);
+    else if (harm == "page number")
+        journal.replace(record, 4, QByteArray(4, '\0'));
+    else if (harm == "record checksum")
+        flip(record + 4 + 4096 + 3);
+    else if (harm == "summed byte")
+        flip(record + 4 + 4096 - 200);
+    else if (harm == "unsummed byte")
+        flip(record + 4 + 4096 - 201);
+    else if (harm == "count")
+        journal.replace(8, 4, QByteArray(4, '\0'));
+    else if (harm == "cut header")
+        journal.truncate(20);
+    else if (harm == "cut record")
+        journal.truncate(record + recordSize / 2);
+    else if (harm == "cut last record")
+        journal.truncate(record + (records - 1) * recordSize);
+    QVERIFY(StoreRig::writeFile(rig.storePath, unfinished.database));
+    QVERIFY(StoreRig::writeFile(rig.storePath + "-journal", journal));
+
+    SettingsStore store(rig.storePath);
+    if (damage.isEmpty() || (damage == "either" && store.openState() == State::Ok)) {
+        // The change is undone whole, and every committed action is there.
+        QCOMPARE(store.damage(), QString());
+        QCOMPARE(store.openState(), State::Ok);
+        QCOMPARE(rig.contents(), committed);
+        QCOMPARE(StoreRig::readFile(rig.storePath + "-journal"), QByteArray());
+        return;
+    }
+    QCOMPARE(store.openState(), State::Damaged);
+    if (damage != "either")
+        QCOMPARE(store.damage(), damage);
+    // Both files are kept as they were found.
+    QCOMPARE(StoreRig::readFile(store.damagedCopyPath()), unfinished.database);
+    if (damage != "either")
+        QCOMPARE(StoreRig::readFile(store.damagedCopyPath() + ".journal"), journal);
+    QCOMPARE(SettingsStore(rig.storePath).openState(), State::Ok);
+}
+
+void TestOpening::storeCutShortKeepsTheRowsOfTheRemainingPages_data()
+{
+    QTest::addColumn<int>("missing"); // pages cut off its end; 0: all but the first
+    QTest::newRow("its last page") << 1;
+    QTest::newRow("its last three pages") << 3;
+    QTest::newRow("half its pages") << -2;
+    QTest::newRow("all but its first page") << 0;
+}
+
+void TestOpening::storeCutShortKeepsTheRowsOfTheRemainingPages()
+{
+    QFETCH(int, missing);
+    StoreRig rig;
+    fill(*rig.store);
+    {
+        SettingsStore::Transaction transaction(*rig.store);
+        for (int k = 0; k < 400; ++k)
+            rig.store->saveSetting(QStringLiteral("Bulk%1").arg(k % 7), QStringLiteral("K%1").arg(k),
+                                   QStringLiteral("value %1 ").arg(k) + QString(50, 'v'));
+        QVERIFY(transaction.commit());
+    }
+    QList<StoredValue> all = rig.store->readAll();
+    rig.store.reset();
+    const QByteArray file = StoreRig::readFile(rig.storePath);
+    const qsizetype pages = file.size() / 4096;
+    QVERIFY(pages >= 10);
+    const qsizetype kept = missing > 0 ? pages - missing : missing == 0 ? 1 : pages / 2;
+    const QByteArray cut = file.first(kept * 4096);
+    QVERIFY(StoreRig::writeFile(rig.storePath, cut));
+    // A row is on the pages that remain when its checksum is.
+    QList<StoredValue> remaining;
+    for (const StoredValue& row : all)
+        if (cut.contains(SqliteBackend::checksum(row.section.toUtf8(), row.key.toUtf8(), row.value.toUtf8())))
+            remaining.append(row);
+    QVERIFY(remaining.size() < all.size());
+
+    SettingsStore store(rig.storePath);
+    QCOMPARE(store.openState(), State::Damaged);
+    QCOMPARE(StoreRig::readFile(store.damagedCopyPath()), cut);
+    QCOMPARE(store.keptValues(), remaining.size());
+    QCOMPARE(store.readAll(), remaining);
+}
+
 void TestOpening::whatAnotherUserCannotReadIsNoFirstStart_data()
 {
     QTest::addColumn<QString>("locked"); // what the user may not read: "folder", "file" or "earlier settings"
@@ -326,7 +545,7 @@ void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
     QCOMPARE(folderContents(dir.path()), before);
     if (locked != "earlier settings")
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Orvanta1_0.db"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
 
 void TestOpening::looseModesAreTightenedAtOpening()
@@ -337,6 +556,7 @@ void TestOpening::looseModesAreTightenedAtOpening()
     const QString folder = QFileInfo(rig.storePath).absolutePath();
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(rig.storePath).constData(), 0644) == 0);
+    QVERIFY(::chmod(QFile::encodeName(rig.storePath + "-journal").constData(), 0644) == 0);
 
     rig.reopen();
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet2Name", "Work"));
@@ -345,7 +565,7 @@ void TestOpening::looseModesAreTightenedAtOpening()
         return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
     };
     QCOMPARE(mode(folder), 0700);
-    for (const QString& file : {rig.storePath, rig.storePath + "-wal", rig.storePath + "-shm"})
+    for (const QString& file : {rig.storePath, rig.storePath + "-journal"})
         QCOMPARE(mode(file), 0600);
 }
 
@@ -353,26 +573,23 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
 {
     StoreRig rig;
     rig.store.reset();
-    for (const char* part : {".new", ".new-wal", ".new-shm"})
+    for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal"})
         QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList());
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files),
-             (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-shm", "Orvanta1_0.db-wal"}));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
 
 void TestOpening::logLeftWithoutItsDatabaseIsNotReplayed()
 {
     StoreRig rig;
     fill(*rig.store);
-    // The log as it stands while the store is open: every change of the session is in it.
-    const QByteArray log = StoreRig::readFile(rig.storePath + "-wal");
-    QVERIFY(log.size() > 4096);
     rig.store.reset();
+    const Unfinished unfinished = unfinishedChange(rig.storePath);
     QVERIFY(QFile::remove(rig.storePath));
-    QVERIFY(StoreRig::writeFile(rig.storePath + "-wal", log));
+    QVERIFY(StoreRig::writeFile(rig.storePath + "-journal", unfinished.journal));
 
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
@@ -396,6 +613,9 @@ void TestOpening::storeWithoutChecksumsGetsThemOnce()
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
     QCOMPARE(rig.rows("PRAGMA user_version"), QStringList{"2"});
+    // Moved over from its write-ahead log to the journal.
+    QCOMPARE(rig.rows("PRAGMA journal_mode"), QStringList{"delete"});
+    QVERIFY(!QFileInfo::exists(rig.storePath + "-wal"));
     QCOMPARE(rig.rows("SELECT section, key, value, length(checksum) FROM settings ORDER BY section"),
              (QStringList{"CabinetNames|Cabinet1Name|Home|16", "Startup|AuthorizedUserID|$argon2id$hash|16"}));
     // The checksums now guard the values.
@@ -529,7 +749,6 @@ void TestOpening::copyAsideLeavesTheLogToTheStore()
 
     // What this one commits afterwards reaches every reader: its log is still the store's.
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "After"));
-    QVERIFY(QFileInfo::exists(rig.storePath + "-wal"));
     QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("After"));
     QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
     QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);

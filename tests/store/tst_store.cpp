@@ -246,12 +246,12 @@ void TestStore::filesAreTheirOwnersOnly()
         return QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     };
     QCOMPARE(ownerOnly(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+    for (const QString& file : {path, path + "-journal"}) {
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QCOMPARE(ownerOnly(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     // Nothing beside them.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestStore::changeWhileAnotherProcessWritesIsRefused()

@@ -100,7 +100,8 @@ QString StoreRig::contents() const
 QByteArray StoreRig::fileBytes() const
 {
     QByteArray bytes;
-    for (const QString& part : {storePath, storePath + QStringLiteral("-wal")}) {
+    for (const QString& part :
+         {storePath, storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-journal")}) {
         QFile file(part);
         if (file.open(QIODevice::ReadOnly))
             bytes += file.readAll();

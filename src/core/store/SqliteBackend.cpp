@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/SqliteBackend.h"
 
+#include "store/PageSalvage.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <sodium.h>
@@ -45,6 +48,13 @@ constexpr int kChecksumBytes = 16;
 constexpr int kBusyTimeoutMs = 1000;
 // How long opening waits for a file another program holds before it gives up.
 constexpr int kOpeningTimeoutMs = 3000;
+// How long a file found damaged must stay unchanged before it is taken for damaged: a copy into
+// place may pause for longer than the check takes.
+constexpr int kSettleMs = 2000;
+constexpr int kSettleStepMs = 100;
+// The rollback journal's header and records, as SQLite writes them.
+constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr qint64 kJournalHeaderBytes = 28;
 
 QString tr(const char* text)
 {
@@ -255,7 +265,91 @@ bool copySynced(const QString& from, const QString& to)
     return done;
 }
 
+// A new file of these bytes, its owner's alone, on the disk when this returns.
+bool writeSynced(const QString& to, const QByteArray& bytes)
+{
+    const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+        return false;
+    bool done = true;
+    for (qsizetype written = 0; done && written < bytes.size();) {
+        const ssize_t put = ::write(out, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        done = put > 0;
+        written += put;
+    }
+    done = done && ::fsync(out) == 0;
+    done = ::close(out) == 0 && done;
+    if (!done)
+        ::unlink(encoded(to).constData());
+    return done;
+}
+
 enum class Finding { Sound, Damaged, CannotCheck };
+
+quint32 bigEndian32(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+// What the rollback journal beside a store says of its last change.
+enum class Journal {
+    None,     // nothing to put back: no journal, an empty one, or one the change never got to use
+    ToReplay, // a whole record of the pages the change was overwriting: SQLite puts them back
+    Damaged,  // a record that does not hold its own checksums
+    Cut       // a record shorter than its header says
+};
+
+// Reads the journal as SQLite would replay it. The records a header counts were synced before the
+// first page of the database was overwritten, so each of them is whole unless the file was damaged
+// afterwards; SQLite would stop at the first bad one and leave the change half undone.
+Journal readJournal(const QByteArray& journal, qint64 databasePageSize)
+{
+    if (journal.isEmpty())
+        return Journal::None;
+    if (journal.size() < kJournalHeaderBytes)
+        return Journal::Cut;
+    bool replay = false;
+    for (qint64 at = 0; at < journal.size();) {
+        if (journal.size() - at < kJournalHeaderBytes)
+            return Journal::Cut;
+        const char* header = journal.constData() + at;
+        // A header's mark and count are written only once its records are synced: before that,
+        // nothing it holds has touched the database.
+        if (std::all_of(header, header + 12, [](char c) { return c == 0; }))
+            break;
+        if (!std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                        reinterpret_cast<const unsigned char*>(header)))
+            return Journal::Damaged;
+        const quint32 records = bigEndian32(header + 8);
+        const quint32 sumStart = bigEndian32(header + 12);
+        const qint64 sectorSize = bigEndian32(header + 20);
+        const qint64 pageSize = bigEndian32(header + 24);
+        if (sectorSize < 512 || sectorSize > 65536 || (sectorSize & (sectorSize - 1)) != 0 ||
+            pageSize != databasePageSize || records == 0xFFFFFFFF)
+            return Journal::Damaged;
+        // A change killed before its journal was synced has not touched the database.
+        if (records == 0)
+            break;
+        const qint64 recordSize = pageSize + 8;
+        qint64 record = at + sectorSize;
+        for (quint32 r = 0; r < records; ++r, record += recordSize) {
+            if (journal.size() < record + recordSize)
+                return Journal::Cut;
+            const char* data = journal.constData() + record + 4;
+            quint32 sum = sumStart;
+            for (qint64 i = pageSize - 200; i > 0; i -= 200)
+                sum += static_cast<unsigned char>(data[i]);
+            if (bigEndian32(journal.constData() + record) == 0 || bigEndian32(data + pageSize) != sum)
+                return Journal::Damaged;
+        }
+        replay = true;
+        at = (record + sectorSize - 1) / sectorSize * sectorSize;
+    }
+    return replay ? Journal::ToReplay : Journal::None;
+}
 
 // What an SQLite error means for a file being checked: only what SQLite calls corrupt is damage.
 Finding findingOf(int code)
@@ -362,6 +456,7 @@ SqliteBackend::Opening SqliteBackend::open()
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString wal = m_path + QStringLiteral("-wal");
     const QString shm = m_path + QStringLiteral("-shm");
+    const QString journal = m_path + QStringLiteral("-journal");
     const auto cannotCheck = [](const QString& why) { return Opening{Opening::State::CannotCheck, why, {}, 0, {}}; };
 
     // What a start killed while making the store left behind.
@@ -381,13 +476,13 @@ SqliteBackend::Opening SqliteBackend::open()
     if (!S_ISREG(info.st_mode))
         return cannotCheck(tr("It is not a file."));
     // SQLite would follow a link there and write wherever it points.
-    for (const QString& part : {wal, shm}) {
+    for (const QString& part : {wal, shm, journal}) {
         struct stat sideInfo {};
         if (::lstat(encoded(part).constData(), &sideInfo) == 0 && !S_ISREG(sideInfo.st_mode))
             return cannotCheck(tr("Beside it, %1 is not a plain file.").arg(native(part)));
     }
     tighten(folder, 0700);
-    for (const QString& part : {m_path, wal, shm})
+    for (const QString& part : {m_path, wal, shm, journal})
         tighten(part, 0600);
 
     QFile file(m_path);
@@ -402,7 +497,18 @@ SqliteBackend::Opening SqliteBackend::open()
     if (header.isEmpty())
         return {};
 
-    // A log left beside the file holds changes not yet copied into it (opening makes one).
+    // The journal of a change that was cut off is checked before SQLite puts its pages back.
+    bool hasJournal = false;
+    if (header.startsWith(QByteArray("SQLite format 3", 16))) {
+        const Check replayed = replayJournal(header, hasJournal);
+        if (replayed.finding == Finding::CannotCheck)
+            return cannotCheck(replayed.why);
+        if (replayed.finding == Finding::Damaged)
+            return setAside(replayed.why, false, hasJournal);
+    }
+
+    // A log left beside the file holds changes not yet copied into it (stores made before the
+    // rollback journal).
     const bool hasWal = QFileInfo::exists(wal);
     const FileState before = fileState(m_path);
     const FileState walBefore = fileState(wal);
@@ -411,8 +517,13 @@ SqliteBackend::Opening SqliteBackend::open()
         check = {Finding::Damaged, tr("It is not a database."), 0};
     else
         check = checkOpened(hasWal);
-    // A file that changed while it was looked at is in someone else's hands: no verdict.
-    if (fileState(m_path) != before || (walBefore.present && fileState(wal) != walBefore)) {
+    // A file that changed while it was looked at is in someone else's hands: no verdict. One that
+    // looks damaged may be one still being copied into place: it is damaged only once it has stayed
+    // as it was for a while.
+    const auto unchanged = [&] {
+        return fileState(m_path) == before && (!walBefore.present || fileState(wal) == walBefore);
+    };
+    if (!unchanged() || (check.finding == Finding::Damaged && !stayedStill(unchanged))) {
         closeDatabase();
         return cannotCheck(tr("It changed while it was being checked."));
     }
@@ -423,7 +534,12 @@ SqliteBackend::Opening SqliteBackend::open()
         closeDatabase();
         return cannotCheck(check.why);
     case Finding::Damaged:
-        return setAside(check.why, hasWal);
+        return setAside(check.why, hasWal, false);
+    }
+    if (!useJournal()) {
+        const QString why = tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        closeDatabase();
+        return cannotCheck(why);
     }
     if (check.version == kUnsummedVersion && !migrate()) {
         const QString why = tr("Its checksums could not be added: %1.").arg(m_error);
@@ -525,7 +641,7 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
     return {Finding::Sound, {}, static_cast<int>(version)};
 }
 
-SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWal)
+SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWal, bool hasJournal)
 {
     closeDatabase();
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -536,14 +652,21 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
     // The damaged file is kept, byte for byte and on the disk, before anything else happens.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString copy = m_path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy) || QFileInfo::exists(copy + QStringLiteral("-wal")); ++n)
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo::exists(copy + QStringLiteral("-wal")) ||
+                    QFileInfo::exists(copy + QStringLiteral(".journal"));
+         ++n)
         copy = m_path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
     const QString copyWal = copy + QStringLiteral("-wal");
+    // Not named as SQLite names a journal: SQLite would play it back into the copy.
+    const QString copyJournal = copy + QStringLiteral(".journal");
     const auto dropCopy = [&] {
-        for (const QString& part : {copy, copyWal, copy + QStringLiteral("-shm")})
+        for (const QString& part : {copy, copyWal, copy + QStringLiteral("-shm"), copyJournal})
             QFile::remove(part);
     };
-    if (!copySynced(m_path, copy) || (hasWal && !copySynced(wal, copyWal))) {
+    const bool kept = m_replayed ? writeSynced(copy, m_unplayedDatabase) && writeSynced(copyJournal, m_unplayedJournal)
+                                 : copySynced(m_path, copy) && (!hasWal || copySynced(wal, copyWal)) &&
+                                       (!hasJournal || copySynced(m_path + QStringLiteral("-journal"), copyJournal));
+    if (!kept) {
         dropCopy();
         return {Opening::State::CannotCheck,
                 damage + QLatin1Char(' ') + tr("It could not be copied aside, so it was left as it is."),
@@ -553,63 +676,96 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
     }
     syncFolder(folder);
 
-    // What can still be read, and whose checksum holds, is carried over; the copy is only read.
-    QList<Row> kept;
-    QSet<QString> lost;
-    bool unread = false;
-    {
-        sqlite3* db = nullptr;
-        const QByteArray name = encoded(copy);
-        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            Statement version(db, "PRAGMA user_version");
-            const bool summed = version.step() == SQLITE_ROW && version.text(0).toInt() == kSchemaVersion;
-            QSet<QString> seen;
-            // A damaged page stops a walk through the table: walking from the other end reaches the
-            // rows beyond it.
-            for (const char* sql : {"SELECT section, key, value, checksum FROM settings ORDER BY section, key",
-                                    "SELECT section, key, value, checksum FROM settings ORDER BY section DESC, "
-                                    "key DESC"}) {
-                Statement rows(db, summed ? sql : "SELECT section, key, value FROM settings");
-                int step = rows.step();
-                for (; step == SQLITE_ROW; step = rows.step()) {
-                    const Row row{rows.bytes(0).toByteArray(), rows.bytes(1).toByteArray(),
-                                  rows.bytes(2).toByteArray()};
-                    const QString id = QString::fromUtf8(row.section).toCaseFolded() + QChar(0) +
-                                       QString::fromUtf8(row.key).toCaseFolded();
-                    if (seen.contains(id))
-                        continue;
-                    seen.insert(id);
-                    if (summed && rows.blob(3) != checksum(row.section, row.key, row.value)) {
-                        lost.insert(QString::fromUtf8(row.section));
-                        continue;
-                    }
-                    kept.append(row);
-                }
-                unread = unread || (rows.ok() && step != SQLITE_DONE);
-                if (!summed)
-                    break;
-            }
-        }
-        sqlite3_close(db);
-        QFile::remove(copy + QStringLiteral("-shm"));
-    }
+    // What can still be read, and whose checksum holds, is carried over; the copy is only read. A
+    // file whose journal was put back is read as it now stands: its copy holds the change half made.
+    const Salvage salvaged = salvage(m_replayed ? m_path : copy);
+    QFile::remove(copy + QStringLiteral("-shm"));
 
     // Only a file that is still the one checked is replaced.
     if (fileState(m_path) != checked) {
         dropCopy();
         return {Opening::State::CannotCheck, tr("It changed while it was being checked."), {}, 0, {}};
     }
-    if (!create(kept)) {
+    if (!create(salvaged.kept)) {
         return {Opening::State::CannotCheck,
                 damage + QLatin1Char(' ') + tr("A new file could not be made in its place: %1").arg(m_error),
                 copy,
                 0,
                 {}};
     }
-    QStringList lostSections(lost.begin(), lost.end());
+    QStringList lostSections(salvaged.lost.begin(), salvaged.lost.end());
     lostSections.sort(Qt::CaseInsensitive);
-    return {Opening::State::Damaged, damage, copy, static_cast<int>(kept.size()), lostSections, unread};
+    return {Opening::State::Damaged, damage, copy, static_cast<int>(salvaged.kept.size()), lostSections,
+            salvaged.unread};
+}
+
+SqliteBackend::Salvage SqliteBackend::salvage(const QString& source)
+{
+    Salvage salvaged;
+    QSet<QString> seen;
+    const auto idOf = [](const QByteArray& section, const QByteArray& key) {
+        return QString::fromUtf8(section).toCaseFolded() + QChar(0) + QString::fromUtf8(key).toCaseFolded();
+    };
+    bool summed = false;
+    sqlite3* db = nullptr;
+    const QByteArray name = encoded(source);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Statement version(db, "PRAGMA user_version");
+        summed = version.step() == SQLITE_ROW && version.text(0).toInt() == kSchemaVersion;
+        // A damaged page stops a walk through the table: walking from the other end reaches the
+        // rows beyond it.
+        for (const char* sql : {"SELECT section, key, value, checksum FROM settings ORDER BY section, key",
+                                "SELECT section, key, value, checksum FROM settings ORDER BY section DESC, "
+                                "key DESC"}) {
+            Statement rows(db, summed ? sql : "SELECT section, key, value FROM settings");
+            int step = rows.step();
+            for (; step == SQLITE_ROW; step = rows.step()) {
+                const Row row{rows.bytes(0).toByteArray(), rows.bytes(1).toByteArray(), rows.bytes(2).toByteArray()};
+                const QString id = idOf(row.section, row.key);
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                if (summed && rows.blob(3) != checksum(row.section, row.key, row.value)) {
+                    salvaged.lost.insert(QString::fromUtf8(row.section));
+                    continue;
+                }
+                salvaged.kept.append(row);
+            }
+            salvaged.unread = salvaged.unread || (rows.ok() && step != SQLITE_DONE);
+            if (!summed)
+                break;
+        }
+    }
+    sqlite3_close(db);
+
+    // The pages the walks did not reach, read one by one: a file cut short keeps the rows of every
+    // page that is there. Only a row whose checksum holds counts, and a key found with two
+    // different values on pages the walks missed is not guessed at.
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return salvaged;
+    QHash<QString, Row> found;
+    QSet<QString> conflicting;
+    for (const PageSalvage::Row& row : PageSalvage::rows(file.readAll())) {
+        if (row.checksum != checksum(row.section, row.key, row.value))
+            continue;
+        const QString id = idOf(row.section, row.key);
+        if (seen.contains(id))
+            continue;
+        const auto known = found.constFind(id);
+        if (known == found.cend())
+            found.insert(id, {row.section, row.key, row.value});
+        else if (known->value != row.value)
+            conflicting.insert(id);
+    }
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (conflicting.contains(it.key()))
+            salvaged.lost.insert(QString::fromUtf8(it->section));
+        else
+            salvaged.kept.append(*it);
+    }
+    return salvaged;
 }
 
 bool SqliteBackend::openConnection(const QByteArray& name)
@@ -632,6 +788,89 @@ void SqliteBackend::configure()
     execute("PRAGMA synchronous = FULL");
     execute("PRAGMA secure_delete = ON");
     execute("PRAGMA temp_store = MEMORY");
+}
+
+bool SqliteBackend::useJournal()
+{
+    // Every change is made in the database file itself, its former pages kept in a journal that is
+    // synced before the file is touched and emptied (and synced) once the change is whole: what is
+    // committed is in the file the checksums protect, and a journal found later belongs to a
+    // change that never finished. A store made with a write-ahead log is moved over to it here,
+    // the log copied in first.
+    Statement mode(m_db, "PRAGMA journal_mode = TRUNCATE");
+    return mode.step() == SQLITE_ROW && mode.text(0) == QLatin1String("truncate");
+}
+
+SqliteBackend::Check SqliteBackend::replayJournal(const QByteArray& header, bool& hasJournal)
+{
+    const QByteArray journalName = encoded(m_path + QStringLiteral("-journal"));
+    const int fd = ::open(journalName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        return {Finding::CannotCheck,
+                tr("Its journal could not be read: %1.").arg(QString::fromLocal8Bit(strerror(errno))), 0};
+    }
+    QFile file;
+    QByteArray journal;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        journal = file.readAll();
+    const bool readable = file.error() == QFileDevice::NoError;
+    file.close();
+    if (!readable)
+        return {Finding::CannotCheck, tr("Its journal could not be read: %1.").arg(file.errorString()), 0};
+    hasJournal = !journal.isEmpty();
+    // The page size as the file's header gives it: 1 stands for 65536.
+    const qint64 sizeField =
+        (qint64(static_cast<unsigned char>(header.at(16))) << 8) | static_cast<unsigned char>(header.at(17));
+    switch (readJournal(journal, sizeField == 1 ? 65536 : sizeField)) {
+    case Journal::None:
+        return {};
+    case Journal::Damaged:
+        return {Finding::Damaged, tr("The journal of a change that did not finish is damaged."), 0};
+    case Journal::Cut:
+        return {Finding::Damaged, tr("The journal of a change that did not finish is cut short."), 0};
+    case Journal::ToReplay:
+        break;
+    }
+    // SQLite puts the pages back at its first read, before the file is checked as it then stands.
+    // Should it then turn out damaged, the files as they were found are what is kept aside.
+    QFile found(m_path);
+    if (!found.open(QIODevice::ReadOnly))
+        return {Finding::CannotCheck, tr("It could not be read: %1.").arg(found.errorString()), 0};
+    m_unplayedDatabase = found.readAll();
+    m_unplayedJournal = journal;
+    m_replayed = true;
+    if (!openConnection(encoded(m_path)))
+        return {findingOf(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN),
+                tr("It could not be opened as a database."), 0};
+    sqlite3_busy_timeout(m_db, kOpeningTimeoutMs);
+    int step = SQLITE_ERROR;
+    int code = SQLITE_OK;
+    {
+        Statement schema(m_db, "PRAGMA schema_version");
+        step = schema.step();
+        code = sqlite3_extended_errcode(m_db);
+    }
+    closeDatabase();
+    if (step == SQLITE_ROW)
+        return {};
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+        return {Finding::CannotCheck, tr("Another program is using it."), 0};
+    if (findingOf(code) == Finding::Damaged)
+        return {Finding::Damaged, tr("Its integrity check failed."), 0};
+    return {Finding::CannotCheck, tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errstr(code))), 0};
+}
+
+bool SqliteBackend::stayedStill(const std::function<bool()>& unchanged)
+{
+    // Looked at again and again: one look cannot tell a finished file from a paused copy.
+    for (int waited = 0; waited < kSettleMs; waited += kSettleStepMs) {
+        ::usleep(kSettleStepMs * 1000);
+        if (!unchanged())
+            return false;
+    }
+    return true;
 }
 
 bool SqliteBackend::migrate()
@@ -700,12 +939,11 @@ bool SqliteBackend::create(const QList<Row>& rows)
     };
     if (!openConnection(draftName))
         return abandon(tr("The file could not be opened"));
-    // One write-ahead log, synced at each commit: a change is whole after a crash, or not there.
     const QByteArray schema = QByteArray("BEGIN IMMEDIATE; ") + kCreateTable +
                               QByteArray("; PRAGMA application_id = ") + QByteArray::number(kApplicationId) +
                               QByteArray("; PRAGMA user_version = ") + QByteArray::number(kSchemaVersion) +
                               QByteArray(";");
-    if (!execute("PRAGMA journal_mode = WAL") || !execute(schema.constData()))
+    if (!useJournal() || !execute(schema.constData()))
         return abandon(tr("The database could not be made"));
     for (const Row& row : rows) {
         Statement& query = statement(m_upsert, kUpsert);
@@ -719,10 +957,11 @@ bool SqliteBackend::create(const QList<Row>& rows)
     }
     if (!execute("COMMIT"))
         return abandon(tr("The database could not be made"));
-    // Closing copies the log into the file and syncs it; the move is then made lasting too. A log
-    // left where the store goes belongs to no database now and would be replayed into this one.
+    // The move is made lasting too. A log or journal left where the store goes belongs to no
+    // database now and would be replayed into this one.
     closeDatabase();
-    for (const char* side : {"-wal", "-shm"})
+    QFile::remove(draft + QStringLiteral("-journal"));
+    for (const char* side : {"-wal", "-shm", "-journal"})
         QFile::remove(m_path + QLatin1String(side));
     if (::rename(draftName.constData(), encoded(m_path).constData()) != 0) {
         failed(tr("The file could not be made"));
@@ -731,7 +970,7 @@ bool SqliteBackend::create(const QList<Row>& rows)
     }
     syncFolder(folder);
 
-    if (!openConnection(encoded(m_path))) {
+    if (!openConnection(encoded(m_path)) || !useJournal()) {
         failed(tr("The file could not be opened"));
         closeDatabase();
         return false;
@@ -865,8 +1104,8 @@ bool SqliteBackend::commit()
 
 void SqliteBackend::eraseOverwritten()
 {
-    // Former contents of the pages live on in the log until they are copied back and the log is
-    // emptied; deleted content was overwritten in the new versions.
+    // The journal of the former pages is emptied at every commit; a log of a store made before the
+    // journal holds them until it is copied back and emptied.
     if (m_db)
         execute("PRAGMA wal_checkpoint(TRUNCATE)");
 }

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
+
+#include <functional>
 
 struct sqlite3;
 
@@ -65,9 +68,18 @@ public:
 private:
     class Statement;
     struct Check;
+    struct Salvage {
+        QList<Row> kept;
+        QSet<QString> lost;
+        bool unread = false;
+    };
 
     Check checkOpened(bool hasWal);
-    Opening setAside(const QString& damage, bool hasWal);
+    Check replayJournal(const QByteArray& header, bool& hasJournal);
+    static bool stayedStill(const std::function<bool()>& unchanged);
+    Opening setAside(const QString& damage, bool hasWal, bool hasJournal);
+    static Salvage salvage(const QString& source);
+    bool useJournal();
     bool create(const QList<Row>& rows = {});
     bool openConnection(const QByteArray& name);
     void configure();
@@ -81,6 +93,10 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_error;
+    // The database and its journal as they were found, when opening had SQLite put the journal back.
+    bool m_replayed = false;
+    QByteArray m_unplayedDatabase;
+    QByteArray m_unplayedJournal;
     std::unique_ptr<Statement> m_select;
     std::unique_ptr<Statement> m_upsert;
     std::unique_ptr<Statement> m_deleteSection;
