@@ -465,7 +465,8 @@ void TestGuarded::changesThatCannotBeStoredAreToldNotDone()
     const Box failure{QStringLiteral("Orvanta could not store this change in its data file\n") + f.rig.storePath +
                           QStringLiteral("\n\nThe file could not be written: database is locked\n\nNothing of the "
                                          "change was stored."),
-                      QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
+                      QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical,
+                      f.rig.storePath + QStringLiteral(": database is locked")};
     QCOMPARE(dialogs.boxes.last(), failure);
     QVERIFY(!dialogs.boxes.contains(kCodeReset) && !dialogs.boxes.contains(kAllDeleted));
     QCOMPARE(f.rig.ender.calls, 0); // the program goes on

@@ -297,7 +297,7 @@ void TestDeleting::deletionThatCannotBeStoredChangesNothing()
     QCOMPARE(dialogs.boxes.last(),
              (Box{"Orvanta could not store this change in its data file\n" + desk.rig.storePath +
                       "\n\nThe file could not be written: database is locked\n\nNothing of the change was stored.",
-                  "Orvanta", Buttons::Ok, Icon::Critical}));
+                  "Orvanta", Buttons::Ok, Icon::Critical, desk.rig.storePath + ": database is locked"}));
     QCOMPARE(desk.rig.contents(), desk.before);
     // What the window shows is what is stored.
     QCOMPARE(desk.label("lblShelf1")->text(), QStringLiteral("C1 S1"));

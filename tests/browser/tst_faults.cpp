@@ -310,7 +310,8 @@ void TestFaults::anyFailedWriteLeavesTheStoreAsItWas()
 
 void TestFaults::importOfEarlierSettingsIsTriedAgainAfterAFailedWrite()
 {
-    constexpr int kWrites = 4; // three values and the commit
+    constexpr int kImportWrites = 5; // three values, the note of the erase to come, the commit
+    constexpr int kWrites = 7;       // and the note's removal, with its commit, once the file is erased
     for (int k = 0; k <= kWrites; ++k) {
         const auto where = qScopeGuard([k] {
             if (QTest::currentTestFailed())
@@ -327,9 +328,13 @@ void TestFaults::importOfEarlierSettingsIsTriedAgainAfterAFailedWrite()
         const QString imported = QStringLiteral(
             "Cabinet0Shelves/Shelf1Name=Projects\nCabinetNames/Cabinet1Name=Work\nStartup/DefaultCabinet=0");
         rig.failWriteNumber(k);
-        if (k == 0) {
+        if (k == 0 || k > kImportWrites) {
             QCOMPARE(rig.store->importEarlierSettings(ini), SettingsStore::Import::Imported);
-            QCOMPARE(rig.writePlan.writes, kWrites);
+            QCOMPARE(rig.writePlan.writes, k == 0 ? kWrites : k);
+            QVERIFY(!QFileInfo::exists(ini));
+            // A note left behind is cleared at the next start.
+            rig.reopen();
+            QCOMPARE(rig.store->importEarlierSettings(ini), SettingsStore::Import::Nothing);
             QCOMPARE(rig.contents(), imported);
             continue;
         }

@@ -515,13 +515,17 @@ void TestPrefs::backupNowDeclined()
 void TestPrefs::failedExportIsToldAndKeepsTheEarlierBackup_data()
 {
     QTest::addColumn<QString>("why");
-    QTest::newRow("the folder is gone") << "gone";
-    QTest::newRow("the disk is full") << "full";
+    QTest::addColumn<QString>("cause"); // the box's details, after the backup file's path
+    QTest::newRow("the folder is gone") << "gone"
+                                        << "No such file or directory";
+    QTest::newRow("the disk is full") << "full"
+                                      << "File too large";
 }
 
 void TestPrefs::failedExportIsToldAndKeepsTheEarlierBackup()
 {
     QFETCH(QString, why);
+    QFETCH(QString, cause);
     Desk desk;
     QTemporaryDir folder;
     const QString file = folder.filePath("Quelms1_0Bkp.reg");
@@ -553,7 +557,9 @@ void TestPrefs::failedExportIsToldAndKeepsTheEarlierBackup()
     } else {
         backUp();
     }
-    QCOMPARE(desk.rig.dialogs.boxes, (QList<Box>{kBackupQuestion, kExportError}));
+    Box error = kExportError;
+    error.details = (why == "gone" ? folder.filePath("gone/Quelms1_0Bkp.reg") : file) + ": " + cause;
+    QCOMPARE(desk.rig.dialogs.boxes, (QList<Box>{kBackupQuestion, error}));
     QCOMPARE(readFile(file), earlier);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Quelms1_0Bkp.reg"});
 }

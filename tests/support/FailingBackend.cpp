@@ -81,3 +81,8 @@ QString FailingBackend::error() const
 {
     return m_refused.isEmpty() ? m_real->error() : m_refused;
 }
+
+QString FailingBackend::cause() const
+{
+    return m_refused.isEmpty() ? m_real->cause() : QString();
+}

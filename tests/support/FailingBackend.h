@@ -35,6 +35,7 @@ public:
     void rollback() override;
     void eraseOverwritten() override;
     QString error() const override;
+    QString cause() const override;
 
 private:
     bool write(const std::function<bool()>& passOn);

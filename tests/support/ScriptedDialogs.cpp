@@ -73,7 +73,13 @@ ScriptedDialogs& ScriptedDialogs::chooseFile(const QString& path)
 
 Dialogs::Answer ScriptedDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
-    boxes.append({text, title, buttons, icon});
+    return messageWithDetails(text, title, buttons, icon, QString());
+}
+
+Dialogs::Answer ScriptedDialogs::messageWithDetails(const QString& text, const QString& title, Buttons buttons,
+                                                    Icon icon, const QString& details)
+{
+    boxes.append({text, title, buttons, icon, details});
     if (m_script.empty() || !std::holds_alternative<Answer>(m_script.front())) {
         unexpected(QStringLiteral("message box \"%1\": %2").arg(title, text));
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
@@ -136,9 +142,9 @@ void ScriptedDialogs::clear()
 
 char* toString(const ScriptedDialogs::Box& box)
 {
-    return QTest::toString(
-        QStringLiteral("Box{title \"%1\", text \"%2\", %3, %4}")
-            .arg(box.title, box.text, QLatin1String(buttonsName(box.buttons)), QLatin1String(iconName(box.icon))));
+    return QTest::toString(QStringLiteral("Box{title \"%1\", text \"%2\", %3, %4, details \"%5\"}")
+                               .arg(box.title, box.text, QLatin1String(buttonsName(box.buttons)),
+                                    QLatin1String(iconName(box.icon)), box.details));
 }
 
 char* toString(const ScriptedDialogs::Prompt& prompt)

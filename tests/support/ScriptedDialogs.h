@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <variant>
 
 // Records every box the program shows and answers from a script written by the test, in the
@@ -15,10 +16,17 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Box {
+        Box(QString boxText = {}, QString boxTitle = {}, Buttons boxButtons = Buttons::Ok,
+            Icon boxIcon = Icon::Information, QString boxDetails = {})
+            : text(std::move(boxText)), title(std::move(boxTitle)), buttons(boxButtons), icon(boxIcon),
+              details(std::move(boxDetails))
+        {
+        }
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::Information;
+        QString details; // the cause shown on request; empty for a box without it
         bool operator==(const Box&) const = default;
     };
     struct FileRequest {
@@ -47,6 +55,8 @@ public:
     ScriptedDialogs& chooseFile(const QString& path);
 
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer messageWithDetails(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
     int exec(QDialog& dialog) override;
     QString openFile(const QString& title, const QString& folder, const QString& fileName,

@@ -257,6 +257,7 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
 void SettingsStore::fail(const QString& error) const
 {
     m_lastError = error;
+    m_lastCause = m_backend ? m_backend->cause() : QString();
 }
 
 bool SettingsStore::readDone(bool succeeded) const

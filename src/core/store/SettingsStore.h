@@ -107,6 +107,8 @@ public:
     bool lastReadFailed() const { return m_readFailed; }
     // Why the last change could not be stored, or the last read failed, for the user.
     QString lastError() const { return m_lastError; }
+    // What lies behind the last error: the file and the system's own error, when there is one.
+    QString lastCause() const { return m_lastCause; }
 
     // Lets go of the file; later reads find nothing and later changes are refused.
     void close();
@@ -148,5 +150,6 @@ private:
     bool m_transactionFailed = false;
     mutable bool m_readFailed = false;
     mutable QString m_lastError;
+    mutable QString m_lastCause;
     QList<ChangeListener*> m_listeners;
 };

@@ -288,6 +288,18 @@ bool writeSynced(const QString& to, const QByteArray& bytes)
 
 enum class Finding { Sound, Damaged, CannotCheck };
 
+// What an error of SQLite's that is no damage means, in the system's own words where it gave any:
+// a full disk is no file that "could not be read".
+QString ioProblem(sqlite3* db, int code)
+{
+    const int system = db ? sqlite3_system_errno(db) : 0;
+    if (system == ENOSPC || system == EDQUOT || system == EROFS || system == EFBIG)
+        return tr("It could not be written: %1.").arg(QString::fromLocal8Bit(strerror(system)));
+    if (system != 0)
+        return tr("It could not be read: %1.").arg(QString::fromLocal8Bit(strerror(system)));
+    return tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errstr(code)));
+}
+
 quint32 bigEndian32(const char* bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -484,6 +496,11 @@ SqliteBackend::Opening SqliteBackend::open()
     tighten(folder, 0700);
     for (const QString& part : {m_path, wal, shm, journal})
         tighten(part, 0600);
+    // Every change would fail: the user hears it now, before anything is shown.
+    for (const QString& part : {m_path, folder})
+        if (::access(encoded(part).constData(), W_OK) != 0)
+            return cannotCheck(
+                tr("It cannot be used now: it is read-only (%1).").arg(QString::fromLocal8Bit(strerror(errno))));
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -537,7 +554,7 @@ SqliteBackend::Opening SqliteBackend::open()
         return setAside(check.why, hasWal, false);
     }
     if (!useJournal()) {
-        const QString why = tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        const QString why = ioProblem(m_db, sqlite3_extended_errcode(m_db));
         closeDatabase();
         return cannotCheck(why);
     }
@@ -563,7 +580,7 @@ SqliteBackend::Check SqliteBackend::checkOpened(bool hasWal)
             return {Finding::Damaged, tr("Its integrity check failed."), 0};
         if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
             return {Finding::CannotCheck, tr("Another program is using it."), 0};
-        return {Finding::CannotCheck, tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errstr(code))), 0};
+        return {Finding::CannotCheck, ioProblem(m_db, code), 0};
     };
     const auto single = [this](const char* sql, qint64& number) {
         Statement query(m_db, sql);
@@ -852,6 +869,7 @@ SqliteBackend::Check SqliteBackend::replayJournal(const QByteArray& header, bool
         step = schema.step();
         code = sqlite3_extended_errcode(m_db);
     }
+    const QString problem = ioProblem(m_db, code);
     closeDatabase();
     if (step == SQLITE_ROW)
         return {};
@@ -859,7 +877,7 @@ SqliteBackend::Check SqliteBackend::replayJournal(const QByteArray& header, bool
         return {Finding::CannotCheck, tr("Another program is using it."), 0};
     if (findingOf(code) == Finding::Damaged)
         return {Finding::Damaged, tr("Its integrity check failed."), 0};
-    return {Finding::CannotCheck, tr("It could not be read: %1.").arg(QString::fromUtf8(sqlite3_errstr(code))), 0};
+    return {Finding::CannotCheck, problem, 0};
 }
 
 bool SqliteBackend::stayedStill(const std::function<bool()>& unchanged)
@@ -898,8 +916,19 @@ bool SqliteBackend::execute(const char* sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void SqliteBackend::noteCause()
+{
+    // SQLite says "disk I/O error" or "database or disk is full"; the system says which.
+    const int code = m_db ? sqlite3_system_errno(m_db) : errno;
+    m_cause = native(m_path) + QStringLiteral(": ") +
+              (code != 0 ? QString::fromLocal8Bit(strerror(code))
+               : m_db    ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                         : tr("unknown error"));
+}
+
 bool SqliteBackend::failed(const QString& what)
 {
+    noteCause();
     m_error = tr("Orvanta could not store this change in its data file\n%1\n\n%2: %3\n\nNothing of the change was "
                  "stored.")
                   .arg(native(m_path), what,
@@ -909,6 +938,7 @@ bool SqliteBackend::failed(const QString& what)
 
 bool SqliteBackend::readFailed()
 {
+    noteCause();
     m_error = tr("Orvanta could not read its data file\n%1\n\n%2")
                   .arg(native(m_path), m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
     return false;

@@ -58,6 +58,7 @@ public:
     void eraseOverwritten() override;
 
     QString error() const override { return m_error; }
+    QString cause() const override { return m_cause; }
 
     struct Row {
         QByteArray section;
@@ -86,6 +87,7 @@ private:
     bool migrate();
     bool execute(const char* sql);
     bool failed(const QString& what);
+    void noteCause();
     bool readFailed();
     Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
     void closeDatabase();
@@ -93,6 +95,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_error;
+    QString m_cause;
     // The database and its journal as they were found, when opening had SQLite put the journal back.
     bool m_replayed = false;
     QByteArray m_unplayedDatabase;

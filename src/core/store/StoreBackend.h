@@ -48,4 +48,6 @@ public:
 
     // Why the last call failed, for the user.
     virtual QString error() const = 0;
+    // What lies behind it: the file and the system's own error, when the system gave one.
+    virtual QString cause() const { return {}; }
 };

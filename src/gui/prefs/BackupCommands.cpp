@@ -41,9 +41,11 @@ void BackupCommands::backupNow(std::function<void()> then)
         [dialogs = &dialogs, then = std::move(then)](const std::optional<std::optional<QString>>& written) {
             // An error, or no answer at all.
             if (!written || *written)
-                dialogs->message(QStringLiteral("An error occured while trying to export Orvanta registry settings."),
-                                 QStringLiteral("Registry Export Error "), Dialogs::Buttons::Ok,
-                                 Dialogs::Icon::Exclamation);
+                dialogs->messageWithDetails(
+                    QStringLiteral("An error occured while trying to export Orvanta registry settings."),
+                    QStringLiteral("Registry Export Error "), Dialogs::Buttons::Ok, Dialogs::Icon::Exclamation,
+                    written ? **written
+                            : QStringLiteral("The file gave no answer within %1 seconds.").arg(kGiveUpMs / 1000));
             if (then)
                 then();
         });

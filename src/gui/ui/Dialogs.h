@@ -18,6 +18,12 @@ public:
 
     // Yes is the default button of a Yes/No box, No that of a YesNoDefaultNo box.
     virtual Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+    // The same box with the cause behind its text (the system's error, the path), shown on request.
+    virtual Answer messageWithDetails(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                                      const QString& details)
+    {
+        return message(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, title, buttons, icon);
+    }
     // OK gives the edited text, Cancel the empty text.
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;
     // Shows the window modally and returns when it has closed.

@@ -17,11 +17,19 @@ QWidget* QtDialogs::parentWindow()
 
 Dialogs::Answer QtDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
+    return messageWithDetails(text, title, buttons, icon, QString());
+}
+
+Dialogs::Answer QtDialogs::messageWithDetails(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                                              const QString& details)
+{
     QMessageBox box(parentWindow());
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(title);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (icon) {
     case Icon::Critical:
         box.setIcon(QMessageBox::Critical);

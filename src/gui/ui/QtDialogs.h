@@ -9,6 +9,8 @@ class QWidget;
 class QtDialogs : public Dialogs {
 public:
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer messageWithDetails(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                              const QString& details) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) override;
     int exec(QDialog& dialog) override;
     QString openFile(const QString& title, const QString& folder, const QString& fileName,

@@ -22,13 +22,15 @@ QString tr(const char* text)
 
 void reportNotStored(const SettingsStore& store, Dialogs& dialogs)
 {
-    dialogs.message(store.lastError(), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    dialogs.messageWithDetails(store.lastError(), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical,
+                               store.lastCause());
 }
 
 void reportNotRead(const SettingsStore& store, Dialogs& dialogs)
 {
-    dialogs.message(store.lastError() + QStringLiteral("\n\n") + tr("Orvanta ends now; nothing was changed."), kTitle,
-                    Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    dialogs.messageWithDetails(store.lastError() + QStringLiteral("\n\n") +
+                                   tr("Orvanta ends now; nothing was changed."),
+                               kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical, store.lastCause());
 }
 
 bool reportOpening(const SettingsStore& store, Dialogs& dialogs)
