@@ -254,7 +254,23 @@ private Q_SLOTS:
     void nameThatIsNotAFileIsLeftAlone();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup_data();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup();
+    void draftsOfKilledBackupsAreRemoved();
 };
+
+void TestBackup::draftsOfKilledBackupsAreRemoved()
+{
+    QTemporaryDir folder;
+    const QStringList kept{"Quelms1_0Bkp.reg", "Quelms1_0Bkp.reg.notes", "Quelms1_0Bkp.reg.old-one",
+                           "Quelms1_0Bkp.reg.a-b_cd", "other.reg.AbC123"};
+    for (const QString& name : kept + QStringList{"Quelms1_0Bkp.reg.AbC123", "Quelms1_0Bkp.reg.x9Y8z7"})
+        QVERIFY(StoreRig::writeFile(folder.filePath(name), "bytes"));
+    // A link with a draft's name is no draft of ours: it stays, and so does its target.
+    QVERIFY(QFile::link(folder.filePath("other.reg.AbC123"), folder.filePath("Quelms1_0Bkp.reg.L1nk00")));
+    BackupExport::removeLeftovers(folder.path());
+    QStringList expected = kept + QStringList{"Quelms1_0Bkp.reg.L1nk00"};
+    expected.sort();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+}
 
 void TestBackup::strictReaderRejectsMalformedFiles_data()
 {

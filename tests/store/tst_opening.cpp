@@ -161,6 +161,7 @@ private Q_SLOTS:
     void storeCutShortKeepsTheRowsOfTheRemainingPages();
     void whatAnotherUserCannotReadIsNoFirstStart_data();
     void whatAnotherUserCannotReadIsNoFirstStart();
+    void storeTheUserCannotWriteIsRefusedAtOpening();
     void looseModesAreTightenedAtOpening();
     void draftOfAKilledFirstStartIsCleared();
     void logLeftWithoutItsDatabaseIsNotReplayed();
@@ -548,6 +549,29 @@ void TestOpening::whatAnotherUserCannotReadIsNoFirstStart()
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
 
+void TestOpening::storeTheUserCannotWriteIsRefusedAtOpening()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ExeOther));
+    const QString folder = dir.filePath("Orvanta1_0");
+    const QString path = folder + "/Orvanta1_0.db";
+    {
+        SettingsStore store(path);
+        fill(store);
+    }
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    for (const QString& part : {folder, path, path + "-journal"})
+        QVERIFY(::chown(QFile::encodeName(part).constData(), user, user) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0400) == 0);
+    const QByteArray file = StoreRig::readFile(path);
+
+    QCOMPARE(driveAsAnotherUser({"open", path}),
+             (QStringList{"cannot check", "It cannot be used now: it is read-only (Permission denied).", ""}));
+    QCOMPARE(StoreRig::readFile(path), file);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
+}
+
 void TestOpening::looseModesAreTightenedAtOpening()
 {
     StoreRig rig;
@@ -573,11 +597,15 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
 {
     StoreRig rig;
     rig.store.reset();
-    for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal"})
+    for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal", ".before-restore-20260101-120000.partial",
+                             ".before-restore-20260101-120000-2.partial-journal"})
         QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
+    // A copy that was made whole stays.
+    QVERIFY(StoreRig::writeFile(rig.storePath + ".before-restore-20260101-110000", "whole"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{"Orvanta1_0.db.before-restore-20260101-110000"});
+    QVERIFY(QFile::remove(rig.storePath + ".before-restore-20260101-110000"));
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
@@ -750,6 +778,10 @@ void TestOpening::copyAsideLeavesTheLogToTheStore()
     // What this one commits afterwards reaches every reader: its log is still the store's.
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "After"));
     QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("After"));
+    QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
+    QVERIFY(!QFileInfo::exists(copy + ".partial"));
+    // A name taken in the meantime is not replaced.
+    QVERIFY(!rig.store->copyAside(copy));
     QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
     QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }

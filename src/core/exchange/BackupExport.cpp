@@ -7,9 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -174,6 +179,22 @@ std::optional<QString> write(const Export& exported, const QString& filePath)
     if (!file.commit())
         return failed(file.errorString());
     return std::nullopt;
+}
+
+void removeLeftovers(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    static const QRegularExpression draft(QRegularExpression::anchoredPattern(QRegularExpression::escape(kFileName) +
+                                                                              QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    for (const QString& name : dir.entryList({kFileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (draft.match(name).hasMatch() && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.constData());
+    }
 }
 
 } // namespace BackupExport

@@ -55,6 +55,8 @@ constexpr int kSettleStepMs = 100;
 // The rollback journal's header and records, as SQLite writes them.
 constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr qint64 kJournalHeaderBytes = 28;
+// Added to the name of a copy while it is being made.
+constexpr const char* kPartialCopy = ".partial";
 
 QString tr(const char* text)
 {
@@ -471,8 +473,7 @@ SqliteBackend::Opening SqliteBackend::open()
     const QString journal = m_path + QStringLiteral("-journal");
     const auto cannotCheck = [](const QString& why) { return Opening{Opening::State::CannotCheck, why, {}, 0, {}}; };
 
-    // What a start killed while making the store left behind.
-    removeDraft(m_path + QStringLiteral(".new"));
+    clearLeftovers();
 
     // A folder that cannot be looked into is no first start: what it holds is unknown.
     struct stat info {};
@@ -1148,30 +1149,48 @@ bool SqliteBackend::copyTo(const QString& copyPath)
         m_error = tr("Orvanta could not copy its data file\n%1\nto\n%2").arg(native(m_path), native(copyPath));
         return false;
     };
-    // SQLite writes the copy itself, the log's committed changes included. A descriptor of our own on
-    // the store's file would, once closed, drop the locks SQLite holds on it for this connection, and
-    // another program closing the store could then take the log away from under it.
+    // SQLite writes the copy itself, under a name of its own until it is whole, so that a copy cut
+    // off half way is never taken for one (opening clears such a draft). A descriptor of our own on
+    // the store's file would, once closed, drop the locks SQLite holds on it for this connection.
     const QByteArray target = encoded(copyPath);
-    const int made = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray draft = encoded(copyPath + QLatin1String(kPartialCopy));
+    const auto drop = [&] {
+        ::unlink(draft.constData());
+        ::unlink((draft + "-journal").constData());
+        return notCopied();
+    };
+    const int made = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (made < 0)
         return notCopied();
     ::close(made);
     Statement vacuum(m_db, "VACUUM INTO ?1");
-    vacuum.bind(1, target);
-    if (vacuum.step() != SQLITE_DONE) {
-        ::unlink(target.constData());
-        return notCopied();
-    }
-    const int copy = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    vacuum.bind(1, draft);
+    if (vacuum.step() != SQLITE_DONE)
+        return drop();
+    const int copy = ::open(draft.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     const bool synced = copy >= 0 && ::fsync(copy) == 0;
     if (copy >= 0)
         ::close(copy);
-    if (!synced) {
-        ::unlink(target.constData());
-        return notCopied();
-    }
+    if (!synced || ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+        return drop();
     syncFolder(QFileInfo(copyPath).absolutePath());
     return true;
+}
+
+void SqliteBackend::clearLeftovers()
+{
+    // What a start killed while making the store left behind.
+    removeDraft(m_path + QStringLiteral(".new"));
+    // Copies before a restore that a kill cut off half way, with the journal SQLite keeps beside them.
+    const QFileInfo store(m_path);
+    const QDir folder(store.absolutePath());
+    const QString prefix = store.fileName() + QStringLiteral(".before-restore-");
+    const QStringList drafts =
+        folder.entryList({prefix + QStringLiteral("*") + QLatin1String(kPartialCopy),
+                          prefix + QStringLiteral("*") + QLatin1String(kPartialCopy) + QStringLiteral("-journal")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : drafts)
+        ::unlink(encoded(folder.filePath(name)).constData());
 }
 
 void SqliteBackend::rollback()

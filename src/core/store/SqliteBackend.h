@@ -81,6 +81,7 @@ private:
     Opening setAside(const QString& damage, bool hasWal, bool hasJournal);
     static Salvage salvage(const QString& source);
     bool useJournal();
+    void clearLeftovers();
     bool create(const QList<Row>& rows = {});
     bool openConnection(const QByteArray& name);
     void configure();

@@ -2,6 +2,8 @@
 #include "app/Startup.h"
 
 #include "access/AccessGate.h"
+#include "store/BackupExport.h"
+#include "store/Layout.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreAlerts.h"
 
@@ -56,6 +58,9 @@ std::optional<int> Startup::showGate()
     if (!StoreAlerts::reportOpening(*m_store, m_dialogs) ||
         !StoreAlerts::importEarlierSettings(*m_store, m_places.earlierSettingsPath, m_dialogs))
         return 1;
+    // A backup killed before it took its file's place left its draft beside it.
+    if (const std::optional<QString> folder = m_store->stored(Layout::backupPath()))
+        BackupExport::removeLeftovers(*folder);
 
     // The main window lives until the process ends. Building it reads nothing from the store.
     m_gate = new AccessGate(
