@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -246,6 +247,9 @@ void TestBackupReader::foreignHome_data()
     // Folders under <dir>/bob exist; bob is this user.
     QTest::newRow("all under alice") << QStringList{"alice/Docs", "alice/Music", "alice"} << "alice";
     QTest::newRow("most under alice") << QStringList{"alice/Docs", "alice/Music", "/nowhere/x"} << "alice";
+    // alice2 is another home: only what lies under alice itself moves.
+    QTest::newRow("a home whose name begins alike")
+        << QStringList{"alice/Docs", "alice/Music", "alice2/Docs", "alice"} << "alice";
     QTest::newRow("most exist") << QStringList{"alice/Docs", "bob/Docs", "bob/Music"} << "";
     QTest::newRow("missing under this home") << QStringList{"bob/Gone", "bob/Lost"} << "";
     QTest::newRow("spread over homes") << QStringList{"alice/Docs", "carol/Docs", "dave/Docs"} << "";
@@ -277,7 +281,9 @@ void TestBackupReader::foreignHome()
     const QList<StoredValue> moved = BackupReader::movedHome(values, found, home);
     for (int l = 0; l < paths.size(); ++l) {
         const QString expected =
-            paths[l].startsWith('/') ? paths[l] : dir.filePath(QString(paths[l]).replace("alice", "bob"));
+            paths[l].startsWith('/')
+                ? paths[l]
+                : dir.filePath(QString(paths[l]).replace(QRegularExpression("^alice(?=/|$)"), "bob"));
         QCOMPARE(moved[l].value, expected);
     }
 }
