@@ -73,6 +73,8 @@ private Q_SLOTS:
     void addsGtkLinesAfterTheUsersOwn_data();
     void addsGtkLinesAfterTheUsersOwn();
     void insertsXbelElementsBeforeTheClosingTag();
+    void xbelEntriesGoWhereAReaderSeesThem_data();
+    void xbelEntriesGoWhereAReaderSeesThem();
     void leavesAnUnparseableXbelUntouched();
     void refusesASymbolicLink();
     void createsAMissingFileOnlyWhenAsked_data();
@@ -237,6 +239,40 @@ void BookmarksTest::insertsXbelElementsBeforeTheClosingTag()
     QCOMPARE(reading.error, QString());
     QCOMPARE(reading.bookmarks.mid(3),
              (Bookmarks{{"/srv/a <b> & \"c\"", "Tom & <Jerry>"}, {QStringLiteral("/srv/ökö"), QStringLiteral("ökö")}}));
+}
+
+void BookmarksTest::xbelEntriesGoWhereAReaderSeesThem_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "|" marks where the entries go; "<>" where a root closes itself
+    const QByteArray root = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel>\n";
+    QTest::newRow("a root that closes itself") << root + "<xbel version=\"1.0\"<>\n";
+    QTest::newRow("a comment after the root holding its end tag")
+        << root + "<xbel>\n <bookmark href=\"file:///srv/own\">\n  <title>Own</title>\n </bookmark>\n|</xbel>\n"
+                  "<!-- kept from before: </xbel> -->\n";
+    QTest::newRow("an end tag in a comment and text inside the root")
+        << root + "<xbel>\n <!-- </xbel> -->\n <info>&lt;/xbel&gt;</info>\n|</xbel >\n";
+    QTest::newRow("text before it that is not ASCII")
+        << root + "<xbel>\n <bookmark href=\"file:///srv/%C3%A9\">\n  <title>\xC3\xA9t\xC3\xA9</title>\n </bookmark>\n"
+                  "|</xbel>";
+}
+
+void BookmarksTest::xbelEntriesGoWhereAReaderSeesThem()
+{
+    QFETCH(QByteArray, before);
+    const QByteArray entry = " <bookmark href=\"file:///srv/a\">\n  <title>A</title>\n </bookmark>\n";
+    QByteArray after = before;
+    if (before.contains("<>"))
+        after.replace("<>", ">\n" + entry + "</xbel>");
+    else
+        after.replace("|", entry);
+    before.replace("|", "").replace("<>", "/>");
+    const QString path = write("user-places.xbel", before);
+    const Reading own = read({Format::Xbel, path});
+    const Addition addition = add({Format::Xbel, path}, {{"/srv/a", "A"}});
+    QCOMPARE(addition.error, QString());
+    QCOMPARE(addition.added, (Bookmarks{{"/srv/a", "A"}}));
+    QCOMPARE(StoreRig::readFile(path), after);
+    QCOMPARE(read({Format::Xbel, path}).bookmarks, own.bookmarks + Bookmarks({{"/srv/a", "A"}}));
 }
 
 void BookmarksTest::leavesAnUnparseableXbelUntouched()

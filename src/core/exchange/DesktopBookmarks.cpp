@@ -151,6 +151,53 @@ QByteArray xbelElements(const QList<Bookmark>& bookmarks)
     return elements;
 }
 
+// The file with the elements put just before the root's end tag, found as an XML reader finds it
+// (a comment or text that holds "</xbel>" is not it). A root that closes itself is opened and
+// closed around them; every other byte stays as it was. Nothing when the end is not found.
+std::optional<QByteArray> withXbelElements(const QByteArray& bytes, const QByteArray& elements)
+{
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    qint64 end = -1;
+    while (!xml.atEnd() && end < 0) {
+        xml.readNext();
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement() && --depth == 0)
+            end = xml.characterOffset();
+    }
+    if (end < 0 || xml.hasError())
+        return std::nullopt;
+    // The reader counts characters of the decoded text; the file is UTF-8, as the reader took it.
+    const QString text = QString::fromUtf8(bytes);
+    if (end > text.size())
+        return std::nullopt;
+    const QStringView before = QStringView(text).first(end);
+    const qsizetype at = QStringView(text).first(end).toUtf8().size();
+    if (before.endsWith(QLatin1String("/>")))
+        return QByteArray(bytes).replace(at - 2, 2, ">\n" + elements + "</xbel>");
+    const qsizetype tag = before.lastIndexOf(QLatin1String("</"));
+    if (tag < 0)
+        return std::nullopt;
+    return QByteArray(bytes).insert(before.first(tag).toUtf8().size(), elements);
+}
+
+// Whether the written file holds the user's entries as they were, then the new ones.
+bool holdsExactly(const QByteArray& bytes, const QList<Bookmark>& own, const QList<Bookmark>& added)
+{
+    QString error;
+    const std::optional<QList<Bookmark>> found = parseXbel(bytes, &error);
+    if (!found || found->size() != own.size() + added.size())
+        return false;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if ((*found)[i].path != own[i].path || (*found)[i].label != own[i].label)
+            return false;
+    for (qsizetype i = 0; i < added.size(); ++i)
+        if ((*found)[own.size() + i].path != added[i].path)
+            return false;
+    return true;
+}
+
 } // namespace
 
 QList<File> files()
@@ -239,8 +286,15 @@ Addition add(const File& file, const QList<Bookmark>& bookmarks, bool create)
         bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel>\n<xbel>\n" + xbelElements(addition.added) +
                 "</xbel>\n";
     } else {
-        // The parse succeeded, so the root's closing tag is the last one in the file.
-        bytes.insert(bytes.lastIndexOf("</xbel"), xbelElements(addition.added));
+        // What is written is read back first: the new entries must be where a reader sees them.
+        const std::optional<QByteArray> written = withXbelElements(bytes, xbelElements(addition.added));
+        if (!written || !holdsExactly(*written, contents.bookmarks, addition.added)) {
+            addition.added.clear();
+            addition.error = tr("The new entries could not be placed where the file's readers would see them, so "
+                                "the file was left as it was.");
+            return addition;
+        }
+        bytes = *written;
     }
 
     const QString folder = QFileInfo(file.path).absolutePath();
