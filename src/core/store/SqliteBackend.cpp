@@ -497,11 +497,6 @@ SqliteBackend::Opening SqliteBackend::open()
     tighten(folder, 0700);
     for (const QString& part : {m_path, wal, shm, journal})
         tighten(part, 0600);
-    // Every change would fail: the user hears it now, before anything is shown.
-    for (const QString& part : {m_path, folder})
-        if (::access(encoded(part).constData(), W_OK) != 0)
-            return cannotCheck(
-                tr("It cannot be used now: it is read-only (%1).").arg(QString::fromLocal8Bit(strerror(errno))));
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -511,6 +506,11 @@ SqliteBackend::Opening SqliteBackend::open()
     file.close();
     if (!readable)
         return cannotCheck(tr("It could not be read: %1.").arg(file.errorString()));
+    // Every change would fail: the user hears it now, before anything is shown.
+    for (const QString& part : {m_path, folder})
+        if (::access(encoded(part).constData(), W_OK) != 0)
+            return cannotCheck(
+                tr("It cannot be used now: it is read-only (%1).").arg(QString::fromLocal8Bit(strerror(errno))));
     // Made, but nothing was ever written into it.
     if (header.isEmpty())
         return {};
