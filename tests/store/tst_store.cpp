@@ -498,7 +498,7 @@ void TestStore::erasingTheEarlierSettingsNeverWritesThroughAnotherName()
     SettingsStore store(dir.filePath("Orvanta1_0/Orvanta1_0.db"));
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
     QCOMPARE(store.lastErased(), erased);
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
     QCOMPARE(store.readAll().size(), 2);
     QVERIFY(!QFileInfo(ini).exists() && !QFileInfo(ini).isSymLink());
     if (name == "file") {
@@ -529,7 +529,7 @@ void TestStore::eraseLeftUnfinishedIsFinishedAtTheNextStart()
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Nothing);
     QVERIFY(!QFileInfo::exists(ini));
     QCOMPARE(store.readAll().size(), 1);
-    QCOMPARE(store.getSetting("CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
+    QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), QStringLiteral("Home"));
     // A file put there later, with the store no longer empty, is someone's own and stays.
     QVERIFY(StoreRig::writeFile(ini, "[CabinetNames]\nCabinet1Name=Other\n"));
     QCOMPARE(SettingsStore(path).importEarlierSettings(ini), SettingsStore::Import::Nothing);

@@ -2,7 +2,7 @@
 #include "app/Startup.h"
 
 #include "access/AccessGate.h"
-#include "store/BackupExport.h"
+#include "exchange/BackupExport.h"
 #include "store/Layout.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreAlerts.h"
