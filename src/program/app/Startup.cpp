@@ -4,10 +4,18 @@
 #include "access/AccessGate.h"
 #include "exchange/BackupExport.h"
 #include "store/Layout.h"
+#include "ui/BlockingWork.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreAlerts.h"
 
 #include <QApplication>
+
+namespace {
+
+// Nothing waits for the answer; the bound only frees the thread's place in the pool.
+constexpr int kLeftoversGiveUpMs = 10000;
+
+} // namespace
 
 void GuardReleasingEnder::endProgram()
 {
@@ -58,9 +66,11 @@ std::optional<int> Startup::showGate()
     if (!StoreAlerts::reportOpening(*m_store, m_dialogs) ||
         !StoreAlerts::importEarlierSettings(*m_store, m_places.earlierSettingsPath, m_dialogs))
         return 1;
-    // A backup killed before it took its file's place left its draft beside it.
+    // A backup killed before it took its file's place left its draft beside it. The backup folder may
+    // be on a share that hangs, so it is looked at off the thread that draws the windows.
     if (const std::optional<QString> folder = m_store->stored(Layout::backupPath()))
-        BackupExport::removeLeftovers(*folder);
+        BlockingWork::start(nullptr, kLeftoversGiveUpMs, [folder = *folder] { BackupExport::removeLeftovers(folder); },
+                            {});
 
     // The main window lives until the process ends. Building it reads nothing from the store.
     m_gate = new AccessGate(
