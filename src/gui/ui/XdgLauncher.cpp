@@ -31,7 +31,7 @@ int errorNumberForExitCode(int exitCode, bool isDocument)
 constexpr int kKeepFocusMs = 8000;
 
 // Window managers give each new window the keyboard. For a while after the start this takes it
-// back whenever no window of the program has it any longer, for the window that had it last.
+// back, once, when no window of the program has it any longer, for the window that had it last.
 class FocusKeeper : public QObject {
 public:
     explicit FocusKeeper(QObject* parent) : QObject(parent), m_last(QGuiApplication::focusWindow())
@@ -51,6 +51,9 @@ private:
             m_last->raise();
             m_last->requestActivate();
         }
+        // Once only: the file manager's window is behind now, and a window the user or another
+        // program brings up after it (a second copy's refusal) keeps the keyboard.
+        deleteLater();
     }
 
     QPointer<QWindow> m_last;
