@@ -260,7 +260,8 @@ void TestFolderChecks::aHungCheckGivesUp()
     QVERIFY(!b.location(1)->font().italic());
     QTRY_VERIFY_WITH_TIMEOUT(b.location(1)->font().italic(), FolderChecks::kGiveUpMs * 3);
     QCOMPARE(b.location(1)->toolTip(), "T1\n/srv/t1\n" + kNoAnswer);
-    QVERIFY(b.location(12)->font().italic());
+    // Each check's give-up counts from its own start, so the other one may come a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(b.location(12)->font().italic(), FolderChecks::kGiveUpMs);
     QVERIFY(!b.location(2)->font().italic()); // an empty folder-location is not looked at
     QCOMPARE(b.checker->answered(), 0);
     // The answer that comes at last is dropped: the check was given up.
