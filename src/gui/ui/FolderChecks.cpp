@@ -15,6 +15,8 @@ class Flight : public QObject {
     Q_OBJECT
 
 public:
+    explicit Flight(QObject* owner) : QObject(owner) {}
+
     // The check had no answer in time and may still hang.
     bool givenUp = false;
     // The check has looked, and its answer is on its way: a round asking now wants a look of its own.
@@ -39,7 +41,10 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
     const FlightKey key{reinterpret_cast<quintptr>(checker.get()), path};
     if (Flight* flight = flights().value(key); flight && !*flight->returned)
         return flight;
-    auto* flight = new Flight;
+    // Owned by an object that lives as long as the program, so that a check whose end the program
+    // never hears (it ends first) is still let go of with the rest.
+    static auto* owner = new QObject;
+    auto* flight = new Flight(owner);
     flights().insert(key, flight);
     auto outcome = std::make_shared<FolderOutcome>();
     // The checker is shared with the thread, which may outlast every round.
@@ -58,7 +63,8 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
                              // A newer check of the path may have taken the entry meanwhile.
                              if (flights().value(key) == flight)
                                  flights().remove(key);
-                             flight->deleteLater();
+                             // At once, not later: a program that ends now runs no later deletions.
+                             delete flight;
                          }});
     return flight;
 }
