@@ -6,6 +6,7 @@
 // file, what was handed to the file manager, window titles, and what the main window shows. After the
 // next start a whole session runs on the keyboard alone, the folder picker included, and a backup is
 // restored over a later change, and a folder's path pasted from the clipboard is undone.
+#include "DesktopDriver.h"
 #include "StoreRig.h"
 #include "TestMain.h"
 #include "store/SettingsStore.h"
@@ -29,25 +30,16 @@
 #include <cstdio>
 #include <memory>
 
+using namespace DesktopDriver;
+
 namespace {
 
 const QString kCode = QStringLiteral("Tr0ub4dor&3x");
 const QString kShelfName = QStringLiteral("Household");
-const QString kMainTitle = QStringLiteral(" Orvanta 1.0");
-const QString kMainWindow = QStringLiteral("^ Orvanta 1\\.0( \\[.*\\])?$");
-const QString kLoginWindow = QStringLiteral("^ Orvanta 1\\.0: User Verification$");
-const QString kPickerWindow = QStringLiteral(
-    "^ Double-Click a folder to select it\\.   Press ENTER to accept, or ESCAPE to close this window\\.$");
-const QString kBackupQuestion = QStringLiteral("^ Save Personal Information Backup\\.$");
 const QString kFindWindow = QStringLiteral("^ Find Folder-Location$");
-const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
 // The file dialog and every box of a restore share this title.
 const QString kRestoreWindow = QStringLiteral("^ Restore Personal Information Backup\\.$");
 
-// The program places its controls in twips, 15 to a pixel: in the main window from the top-left
-// corner of the area below the menu bar, in the picker from the top-left corner of its window.
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kMainClientHeight = 6525;
 const QRectF kShelf1(345, 2220, 1935, 455);
 const QRectF kLocation1(5055, 2190, 1935, 455);
 const QRectF kLocation2(5055, 2674, 1935, 450);
@@ -55,123 +47,15 @@ const QRectF kLocation3(5055, 3153, 1935, 450);
 const QRectF kSettingsButton(5040, 720, 1425, 465);
 const QRectF kPickerFolderList(240, 1320, 4215, 2565);
 
-int pixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-QRect pixelRect(const QRectF& twips)
-{
-    return QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
-}
-
-// The output without its last line break; window titles keep their leading blanks.
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(10000);
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-    while (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
-}
-
-QString xdo(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
-
-// The id of the first window whose title matches, once it is there; empty after the timeout.
-QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
-        if (!ids.isEmpty())
-            return ids.split('\n').first();
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-// The first window whose title matches, other than those already seen under that title.
-QString waitForNextWindow(const QString& titlePattern, const QStringList& seen, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QStringList ids =
-            xdo({"search", "--onlyvisible", "--name", titlePattern}).split('\n', Qt::SkipEmptyParts);
-        for (const QString& id : ids) {
-            if (!seen.contains(id))
-                return id;
-        }
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (xdo({"search", "--onlyvisible", "--name", titlePattern}).isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-QStringList programWindows()
-{
-    return xdo({"search", "--onlyvisible", "--class", "^orvanta$"}).split('\n', Qt::SkipEmptyParts);
-}
-
-// A pop-up menu has no title to wait for: it is the program's one other window on show.
-QString waitForMenu(const QString& mainWindow, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QStringList ids = programWindows();
-        for (const QString& id : ids) {
-            if (id != mainWindow)
-                return id;
-        }
-        QTest::qWait(50);
-    }
-    return QString();
-}
-
 QString windowName(const QString& window)
 {
     return xdo({"getwindowname", window});
-}
-
-void focus(const QString& window)
-{
-    xdo({"windowfocus", "--sync", window});
-}
-
-void press(const QString& window, const QString& key)
-{
-    focus(window);
-    xdo({"key", "--clearmodifiers", key});
 }
 
 // An open pop-up menu holds the keyboard: the key goes to it, wherever the focus is.
 void pressInMenu(const QString& key)
 {
     xdo({"key", "--clearmodifiers", key});
-}
-
-void typeText(const QString& window, const QString& text)
-{
-    focus(window);
-    xdo({"type", "--delay", "20", text});
 }
 
 // Only the size: under a reparenting window manager xdotool reports the position shifted by the frame.
@@ -187,36 +71,6 @@ QSize sizeOf(const QString& window)
             size.setHeight(pair[1].toInt());
     }
     return size;
-}
-
-QImage grab(const QString& window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
-}
-
-bool isBlank(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-    return true;
-}
-
-// The window as drawn: once two looks in a row agree and show more than one colour.
-QImage settledShot(const QString& window)
-{
-    QImage last = grab(window);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        QTest::qWait(50);
-        const QImage next = grab(window);
-        if (!next.isNull() && next == last && !isBlank(next))
-            return next;
-        last = next;
-    }
-    return last;
 }
 
 // The main window's area below the menu bar, where its controls are placed.
@@ -1044,55 +898,13 @@ void TestEndToEnd::cleanupTestCase()
 
 int main(int argc, char* argv[])
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            // Where CI is set the machine is meant to have them all: a skip there would pass unseen.
-            if (!qEnvironmentVariableIsEmpty("CI")) {
-                std::printf("FAIL: %s is not installed, and CI is set\n", tool);
-                return 1;
-            }
-            std::printf("SKIP: %s is not installed\n", tool);
-            return 77;
-        }
-    }
-    // Xvfb takes the first free display and, once it accepts clients, writes its number to the
-    // descriptor given: here its output.
-    QProcess xserver;
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QByteArray display;
-    while (!display.contains('\n') && xserver.waitForReadyRead(10000))
-        display += xserver.readAllStandardOutput();
-    bool isNumber = false;
-    display.trimmed().toInt(&isNumber);
-    if (!isNumber) {
-        std::printf("FAIL: Xvfb named no display: %s\n", xserver.readAllStandardError().constData());
-        return 1;
-    }
-    qputenv("DISPLAY", ":" + display.trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    // A window manager, as on a desktop: it owns Alt+F4 and the close requests.
-    QProcess windowManager;
-    windowManager.start("openbox", {"--sm-disable"});
-    for (int i = 0; i < 100; ++i) {
-        QProcess probe;
-        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        probe.waitForFinished();
-        if (probe.readAllStandardOutput().contains("window id"))
-            break;
-        QThread::msleep(100);
-    }
-
-    int result = 1;
-    {
+    if (const QString tool = missingTool({"Xvfb", "xdotool", "xprop", "openbox"}); !tool.isEmpty())
+        return missing(qPrintable(tool + " is not installed"));
+    return onOwnDisplay([&] {
         QApplication app(argc, argv);
         TestEndToEnd test;
-        result = TestMain::run(&test, argc, argv);
-    }
-    windowManager.terminate();
-    windowManager.waitForFinished(5000);
-    xserver.terminate();
-    xserver.waitForFinished(5000);
-    return result;
+        return TestMain::run(&test, argc, argv);
+    });
 }
 
 #include "tst_e2e.moc"

@@ -5,6 +5,7 @@
 // backup folder opened at the start does not take the keyboard away; entering the shelf column
 // and the folder-location panel ends on the current item; a cut folder-location is dimmed and
 // described as cut. Skipped where the buses or the tools are missing, unless CI is set.
+#include "DesktopDriver.h"
 #include "TestMain.h"
 #include "store/SettingsStore.h"
 
@@ -26,83 +27,17 @@
 #include <cstdio>
 #include <memory>
 
+using namespace DesktopDriver;
+
 namespace {
 
 // No character of it appears in any caption or title the gate and its boxes show.
 const QString kCode = QStringLiteral("97532468");
-const QString kMainWindow = QStringLiteral("^ Orvanta 1\\.0$");
-const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
 const QString kFileManager = QStringLiteral("^Files: ");
-constexpr int kSkip = 77;
-
-bool onCi()
-{
-    return !qEnvironmentVariableIsEmpty("CI") && qgetenv("CI") != "false";
-}
-
-// Skipped with a message here; under CI a missing part is a failure.
-int missing(const char* what)
-{
-    std::printf("%s: %s\n", onCi() ? "FAIL" : "SKIP", what);
-    return onCi() ? 1 : kSkip;
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(10000);
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-    while (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
-}
-
-QString xdo(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
-
-QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
-        if (!ids.isEmpty())
-            return ids.split('\n').first();
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (xdo({"search", "--onlyvisible", "--name", titlePattern}).isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
 
 QString activeWindow()
 {
     return xdo({"getactivewindow"});
-}
-
-void press(const QString& window, const QString& key)
-{
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--clearmodifiers", key});
-}
-
-void typeText(const QString& window, const QString& text)
-{
-    xdo({"windowfocus", "--sync", window});
-    xdo({"type", "--delay", "20", text});
 }
 
 // One event as the listener heard it.
@@ -414,42 +349,13 @@ int main(int argc, char* argv[])
             return 1;
         return session.exitCode();
     }
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox", "xmessage"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            return missing(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
-    }
-    QProcess xserver;
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QByteArray display;
-    while (!display.contains('\n') && xserver.waitForReadyRead(10000))
-        display += xserver.readAllStandardOutput();
-    bool isNumber = false;
-    display.trimmed().toInt(&isNumber);
-    if (!isNumber) {
-        std::printf("FAIL: Xvfb named no display: %s\n", xserver.readAllStandardError().constData());
-        return 1;
-    }
-    qputenv("DISPLAY", ":" + display.trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QProcess windowManager;
-    windowManager.start("openbox", {"--sm-disable"});
-    for (int i = 0; i < 100; ++i) {
-        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
-            break;
-        QThread::msleep(100);
-    }
-
-    int result = 1;
-    {
+    if (const QString tool = missingTool({"Xvfb", "xdotool", "xprop", "openbox", "xmessage"}); !tool.isEmpty())
+        return missing(qPrintable(tool + " is not installed"));
+    return onOwnDisplay([&] {
         QApplication app(argc, argv);
         TestReader test;
-        result = TestMain::run(&test, argc, argv);
-    }
-    windowManager.terminate();
-    windowManager.waitForFinished(5000);
-    xserver.terminate();
-    xserver.waitForFinished(5000);
-    return result;
+        return TestMain::run(&test, argc, argv);
+    });
 }
 
 #include "tst_reader.moc"

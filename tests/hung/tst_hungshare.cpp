@@ -6,6 +6,7 @@
 // window manager and is driven with xdotool: it logs in, shows its shelf with one folder-location on
 // the share and a local one beside it, over and over, opens the folder picker, stores a pasted
 // local folder, and ends; the test checks the store and what the main window shows.
+#include "DesktopDriver.h"
 #include "StoreRig.h"
 #include "TestMain.h"
 #include "store/AccessCode.h"
@@ -34,111 +35,21 @@
 
 #include <unistd.h>
 
+using namespace DesktopDriver;
+
 namespace {
 
 const QString kCode = QStringLiteral("Tr0ub4dor&3x");
-const QString kMainTitle = QStringLiteral(" Orvanta 1.0");
-const QString kMainWindow = QStringLiteral("^ Orvanta 1\\.0( \\[.*\\])?$");
-const QString kLoginWindow = QStringLiteral("^ Orvanta 1\\.0: User Verification$");
-const QString kPickerWindow = QStringLiteral(
-    "^ Double-Click a folder to select it\\.   Press ENTER to accept, or ESCAPE to close this window\\.$");
-const QString kValidityMessage = QStringLiteral("^Orvanta 1\\.0 - Backup Folder Validity Check$");
 const QString kExitQuestion = QStringLiteral("^Exit Orvanta 1\\.0$");
-const QString kBackupQuestion = QStringLiteral("^ Save Personal Information Backup\\.$");
 const QString kExportError = QStringLiteral("^Registry Export Error $");
 // Where the program's runs go on, and its namespace: set when the test has run itself again.
 const char* const kInNamespace = "ORVANTA_TEST_PRIVATE_MOUNTS";
 
-// The program places its controls in twips, 15 to a pixel, from the top-left corner of the area
-// below the main window's menu bar.
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kMainClientHeight = 6525;
 const QRectF kShelf1(345, 2220, 1935, 455);
 const QRectF kShelf2(345, 2704, 1935, 450);
 const QRectF kLocation1(5055, 2190, 1935, 455);
 const QRectF kLocation2(5055, 2674, 1935, 450);
 const QRectF kLocation7(5055, 5069, 1935, 450);
-
-int pixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-QRect pixelRect(const QRectF& twips)
-{
-    return QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
-}
-
-// Never looks at the share itself: the test would hang with it.
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(10000);
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-    while (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
-}
-
-QString xdo(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
-
-QString waitForWindow(const QString& titlePattern, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QString ids = xdo({"search", "--onlyvisible", "--name", titlePattern});
-        if (!ids.isEmpty())
-            return ids.split('\n').first();
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-bool waitUntilGone(const QString& titlePattern, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (xdo({"search", "--onlyvisible", "--name", titlePattern}).isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-// A pop-up menu has no title to wait for: it is the program's one other window on show.
-QString waitForMenu(const QString& mainWindow, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QStringList ids =
-            xdo({"search", "--onlyvisible", "--class", "^orvanta$"}).split('\n', Qt::SkipEmptyParts);
-        for (const QString& id : ids) {
-            if (id != mainWindow)
-                return id;
-        }
-        QTest::qWait(50);
-    }
-    return QString();
-}
-
-void press(const QString& window, const QString& key)
-{
-    xdo({"windowfocus", "--sync", window});
-    xdo({"key", "--clearmodifiers", key});
-}
-
-void typeText(const QString& window, const QString& text)
-{
-    xdo({"windowfocus", "--sync", window});
-    xdo({"type", "--delay", "20", text});
-}
 
 int heightOf(const QString& window)
 {
@@ -147,27 +58,6 @@ int heightOf(const QString& window)
             return line.mid(7).toInt();
     }
     return 0;
-}
-
-QImage grab(const QString& window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
-}
-
-// The window as drawn: once two looks in a row agree.
-QImage settledShot(const QString& window)
-{
-    QImage last = grab(window);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        QTest::qWait(50);
-        const QImage next = grab(window);
-        if (!next.isNull() && next == last)
-            return next;
-        last = next;
-    }
-    return last;
 }
 
 // What a label of the main window shows, without its border and the corner where the active
@@ -419,24 +309,11 @@ void TestHungShare::cleanupTestCase()
     stopTheShare();
 }
 
-namespace {
-
-// A tool the test cannot do without: missing, the test is skipped, except under CI=true.
-int missing(const char* what)
-{
-    const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
-    std::printf("%s: %s\n", ci ? "FAIL" : "SKIP", what);
-    return ci ? 1 : 77;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "openbox", "bindfs", "unshare", "umount"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            return missing(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
-    }
+    if (const QString tool = missingTool({"Xvfb", "xdotool", "xprop", "openbox", "bindfs", "unshare", "umount"});
+        !tool.isEmpty())
+        return missing(qPrintable(tool + " is not installed"));
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
         return missing("there is no /dev/fuse");
     // Once more in a mount namespace of its own, whose mounts end with it.
@@ -458,41 +335,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QProcess xserver;
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QByteArray display;
-    while (!display.contains('\n') && xserver.waitForReadyRead(10000))
-        display += xserver.readAllStandardOutput();
-    bool isNumber = false;
-    display.trimmed().toInt(&isNumber);
-    if (!isNumber) {
-        std::printf("FAIL: Xvfb named no display: %s\n", xserver.readAllStandardError().constData());
-        return 1;
-    }
-    qputenv("DISPLAY", ":" + display.trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QProcess windowManager;
-    windowManager.start("openbox", {"--sm-disable"});
-    for (int i = 0; i < 100; ++i) {
-        QProcess probe;
-        probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        probe.waitForFinished();
-        if (probe.readAllStandardOutput().contains("window id"))
-            break;
-        QThread::msleep(100);
-    }
-
-    int result = 1;
-    {
+    return onOwnDisplay([&] {
         QApplication app(argc, argv);
         TestHungShare test;
-        result = TestMain::run(&test, argc, argv);
-    }
-    windowManager.terminate();
-    windowManager.waitForFinished(5000);
-    xserver.terminate();
-    xserver.waitForFinished(5000);
-    return result;
+        return TestMain::run(&test, argc, argv);
+    });
 }
 
 #include "tst_hungshare.moc"
