@@ -241,12 +241,7 @@ QStringList TestEndToEnd::opened() const
 std::unique_ptr<QProcess> TestEndToEnd::start()
 {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
-    env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programEnvironment(m_home.path());
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(workFolder());
     process->setProcessChannelMode(QProcess::ForwardedChannels);

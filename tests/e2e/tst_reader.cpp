@@ -145,12 +145,7 @@ void TestReader::initTestCase()
 std::unique_ptr<QProcess> TestReader::start()
 {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
-    env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programEnvironment(m_home.path());
     // As when a screen reader runs: the program speaks on the accessibility bus.
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     process->setProcessEnvironment(env);

@@ -180,12 +180,7 @@ void TestHungShare::initTestCase()
 void TestHungShare::startsOverTheHungShare()
 {
     m_running = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-    env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
-    env.insert("PATH", m_home.filePath("tools") + ':' + env.value("PATH"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programEnvironment(m_home.path());
     m_running->setProcessEnvironment(env);
     m_running->setWorkingDirectory(m_home.filePath("work"));
     m_running->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -86,6 +86,17 @@ QRect pixelRect(const QRectF& twips)
     return QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height()));
 }
 
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    env.insert("PATH", home + "/tools:" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
 QString run(const QString& program, const QStringList& args)
 {
     QProcess process;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -41,6 +42,10 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kMainClientHeight = 6525;
 int pixels(double twips);
 QRect pixelRect(const QRectF& twips);
+
+// The program's environment with its own folders under home (config, data, run) and home's tools
+// first on PATH, on the X display.
+QProcessEnvironment programEnvironment(const QString& home);
 
 // The output without its last line break; window titles keep their leading blanks.
 QString run(const QString& program, const QStringList& args);
