@@ -1033,7 +1033,9 @@ bool SqliteBackend::value(const QString& section, const QString& key, std::optio
     return step == SQLITE_DONE || readFailed();
 }
 
-bool SqliteBackend::readSections(const QStringList& sections, StoreValues& values)
+bool SqliteBackend::readRowsIn(
+    const QStringList& sections, const char* orderBy,
+    const std::function<void(const QString& section, const QString& key, const QString& value)>& take)
 {
     if (!m_db || sections.isEmpty())
         return true;
@@ -1041,13 +1043,21 @@ bool SqliteBackend::readSections(const QStringList& sections, StoreValues& value
     for (qsizetype i = 1; i < sections.size(); ++i)
         sql += ",?";
     sql += ")";
+    sql += orderBy;
     Statement query(m_db, sql.constData());
     for (qsizetype i = 0; i < sections.size(); ++i)
         query.bind(static_cast<int>(i + 1), sections[i]);
     int step = query.step();
     for (; step == SQLITE_ROW; step = query.step())
-        values.insert(query.text(0), query.text(1), query.text(2));
+        take(query.text(0), query.text(1), query.text(2));
     return step == SQLITE_DONE || readFailed();
+}
+
+bool SqliteBackend::readSections(const QStringList& sections, StoreValues& values)
+{
+    return readRowsIn(sections, "", [&values](const QString& section, const QString& key, const QString& value) {
+        values.insert(section, key, value);
+    });
 }
 
 bool SqliteBackend::readAll(QList<StoredValue>& values)
@@ -1064,19 +1074,10 @@ bool SqliteBackend::readAll(QList<StoredValue>& values)
 
 bool SqliteBackend::readAllIn(const QStringList& sections, QList<StoredValue>& values)
 {
-    if (!m_db || sections.isEmpty())
-        return true;
-    QByteArray sql("SELECT section, key, value FROM settings WHERE section IN (?");
-    for (qsizetype i = 1; i < sections.size(); ++i)
-        sql += ",?";
-    sql += ") ORDER BY section, key";
-    Statement query(m_db, sql.constData());
-    for (qsizetype i = 0; i < sections.size(); ++i)
-        query.bind(static_cast<int>(i + 1), sections[i]);
-    int step = query.step();
-    for (; step == SQLITE_ROW; step = query.step())
-        values.append({query.text(0), query.text(1), query.text(2)});
-    return step == SQLITE_DONE || readFailed();
+    return readRowsIn(sections, " ORDER BY section, key",
+                      [&values](const QString& section, const QString& key, const QString& value) {
+                          values.append({section, key, value});
+                      });
 }
 
 bool SqliteBackend::begin()

@@ -90,6 +90,10 @@ private:
     bool failed(const QString& what);
     void noteCause();
     bool readFailed();
+    // Hands every row of the sections to take, in the order that orderBy gives (or none); true when
+    // all were read.
+    bool readRowsIn(const QStringList& sections, const char* orderBy,
+                    const std::function<void(const QString& section, const QString& key, const QString& value)>& take);
     Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
     void closeDatabase();
 
