@@ -7,7 +7,7 @@
 #include "browser/CellGrid.h"
 #include "browser/MainWindow.h"
 #include "exchange/BackupExport.h"
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "folders/LocationFinder.h"
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
@@ -60,7 +60,7 @@ void fillLong(SettingsStore& store)
 }
 
 // A share that hangs: every check blocks far longer than a click may take.
-class HangingChecker : public FolderChecker {
+class HangingProbe : public FolderProbe {
 public:
     FolderOutcome check(const QString&) const override
     {
@@ -137,7 +137,7 @@ int main(int argc, char* argv[])
     const double redone = Bench::medianMs(kRuns, [&] { redo->trigger(); });
     QAction* deleteShelf = form->findChild<QAction*>(QStringLiteral("mnuDeleteShelf"));
     const double deletion = Bench::medianMs(kRuns, [&] { deleteShelf->trigger(); });
-    form->setFolderChecker(std::make_shared<HangingChecker>());
+    form->setFolderProbe(std::make_shared<HangingProbe>());
     const double hungClick = clickShelves();
     form.reset();
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
-#include "TableChecker.h"
+#include "TableProbe.h"
 #include "TestMain.h"
 
 #include "browser/CellDrag.h"
@@ -208,9 +208,9 @@ void TestDropMove::folderWithoutAnswerIsRefused()
 {
     Desk desk;
     // The folder lies on a share that hangs: the drop gives up on it instead of waiting.
-    const auto checker = std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, true);
-    desk.form->setFolderChecker(checker);
-    const auto reopen = qScopeGuard([&checker] { checker->open(); });
+    const auto probe = std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, true);
+    desk.form->setFolderProbe(probe);
+    const auto reopen = qScopeGuard([&probe] { probe->open(); });
     const QString path = desk.files.filePath("Projects");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});

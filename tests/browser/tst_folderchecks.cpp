@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 #include "PickerWait.h"
-#include "TableChecker.h"
+#include "TableProbe.h"
 #include "TestMain.h"
 
 #include "browser/GridCell.h"
@@ -33,10 +33,9 @@ const QString kGone = QStringLiteral("Gone: the folder does not exist.");
 const QString kNoAnswer = QStringLiteral("Not reachable: its check had no answer within 2 seconds.");
 
 // A main window over a store with folder-locations on shelves 1 and 3 of the first cabinet, and
-// one in each of the other two; its folders are looked at by a checker the test controls.
+// one in each of the other two; its folders are looked at by a probe the test controls.
 struct Cabinets : MainWindowFixture {
-    explicit Cabinets(bool shut = false)
-        : checker(std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, shut))
+    explicit Cabinets(bool shut = false) : probe(std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, shut))
     {
         for (int c = 0; c < 3; ++c)
             rig.put("CabinetNames", QStringLiteral("Cabinet%1Name").arg(c + 1), QStringLiteral("Cab%1").arg(c + 1));
@@ -49,9 +48,9 @@ struct Cabinets : MainWindowFixture {
         putLocation(0, 3, 1, "Three", "/srv/three");
         putLocation(1, 2, 3, "Stick", "/media/ann/STICK/pics");
         putLocation(2, 16, 16, "Team", "/net/team/docs");
-        open(checker);
+        open(probe);
     }
-    ~Cabinets() { checker->open(); }
+    ~Cabinets() { probe->open(); }
 
     GridCell* location(int l) const { return form->findChild<GridCell*>(QStringLiteral("lblLocation%1").arg(l)); }
     FolderChecks* panelChecks() const { return form->findChild<FolderChecks*>(); }
@@ -76,7 +75,7 @@ struct Cabinets : MainWindowFixture {
         QVERIFY(rig.dialogs.scriptDone());
     }
 
-    std::shared_ptr<TableChecker> checker;
+    std::shared_ptr<TableProbe> probe;
 };
 
 QStringList rowsOf(const QTreeWidget* list)
@@ -121,7 +120,7 @@ QStringList difference(const QString& before, const QString& after)
 
 // A network share that hangs: a check of a path under /dead/ blocks until the share comes back,
 // one under /gone-for-good/ never returns. Every other path is a local folder that is there.
-class HangingShare : public FolderChecker {
+class HangingShare : public FolderProbe {
 public:
     FolderOutcome check(const QString& path) const override
     {
@@ -153,8 +152,8 @@ private:
 
 // One round's outcomes by path, as they came.
 struct Round {
-    Round(const std::shared_ptr<const FolderChecker>& checker, const QStringList& folders)
-        : checks(checker, nullptr), paths(folders)
+    Round(const std::shared_ptr<const FolderProbe>& probe, const QStringList& folders)
+        : checks(probe, nullptr), paths(folders)
     {
         QObject::connect(&checks, &FolderChecks::checked, &checks, [this](int number, const FolderOutcome& outcome) {
             outcomes.insert(this->paths[number], outcome);
@@ -172,9 +171,9 @@ struct Round {
 };
 
 // The outcome of a round of one folder, waited for.
-FolderOutcome outcomeOf(const std::shared_ptr<const FolderChecker>& checker, const QString& path)
+FolderOutcome outcomeOf(const std::shared_ptr<const FolderProbe>& probe, const QString& path)
 {
-    Round round(checker, {path});
+    Round round(probe, {path});
     QEventLoop loop;
     QObject::connect(&round.checks, &FolderChecks::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(FolderChecks::kGiveUpMs * 2, &loop, &QEventLoop::quit);
@@ -229,7 +228,7 @@ void TestFolderChecks::titlesAreMarkedByOutcome()
     const QPalette palette = b.location(5)->palette();
     const QFont plain = b.location(5)->font();
 
-    b.checker->set(QStringLiteral("/srv/t5"), outcome);
+    b.probe->set(QStringLiteral("/srv/t5"), outcome);
     b.form->reload();
     QTRY_VERIFY(b.panelChecked());
     QCOMPARE(b.location(5)->font().strikeOut(), struck);
@@ -263,11 +262,11 @@ void TestFolderChecks::aHungCheckGivesUp()
     // Each check's give-up counts from its own start, so the other one may come a moment later.
     QTRY_VERIFY_WITH_TIMEOUT(b.location(12)->font().italic(), FolderChecks::kGiveUpMs);
     QVERIFY(!b.location(2)->font().italic()); // an empty folder-location is not looked at
-    QCOMPARE(b.checker->answered(), 0);
+    QCOMPARE(b.probe->answered(), 0);
     // The answer that comes at last is dropped: the check was given up.
-    b.checker->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
-    b.checker->open();
-    QTRY_COMPARE(b.checker->answered(), 3);
+    b.probe->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
+    b.probe->open();
+    QTRY_COMPARE(b.probe->answered(), 3);
     QCoreApplication::processEvents();
     QVERIFY(b.location(1)->font().italic());
     QVERIFY(!b.location(1)->font().strikeOut());
@@ -276,15 +275,15 @@ void TestFolderChecks::aHungCheckGivesUp()
 void TestFolderChecks::aBlockedCheckNeverDelaysAClick()
 {
     Cabinets b(true);
-    b.checker->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
+    b.probe->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
     QTest::mouseClick(b.form->findChild<QWidget*>("lblShelf3"), Qt::LeftButton);
     // Shown at once, while every check is still blocked.
     QCOMPARE(b.location(1)->text(), QStringLiteral("Three"));
     QCOMPARE(b.location(5)->text(), QStringLiteral("..."));
-    QCOMPARE(b.checker->answered(), 0);
+    QCOMPARE(b.probe->answered(), 0);
     // Shelf 1's answers come after shelf 3 was shown: they are not shelf 3's.
-    b.checker->open();
-    QTRY_COMPARE(b.checker->answered(), 4);
+    b.probe->open();
+    QTRY_COMPARE(b.probe->answered(), 4);
     QTRY_VERIFY(b.panelChecked());
     QVERIFY(!b.location(1)->font().strikeOut());
     QCOMPARE(b.location(1)->toolTip(), QStringLiteral("Three\n/srv/three"));
@@ -295,14 +294,14 @@ void TestFolderChecks::aBlockedCheckNeverDelaysAClick()
 void TestFolderChecks::checkAllSaysWhenEveryFolderIsThere()
 {
     Cabinets b;
-    b.checker->shut();
+    b.probe->shut();
     QString title, whileChecking, done;
     QStringList rows{"not looked at"};
     bool canAct = true;
     b.checkAll([&](CheckAllWindow& window) {
         title = window.windowTitle();
         whileChecking = stateOf(window);
-        b.checker->open();
+        b.probe->open();
         QTRY_VERIFY(checkDone(window));
         done = stateOf(window);
         rows = rowsOf(window.findChild<QTreeWidget*>("lstFolderLocations"));
@@ -322,10 +321,9 @@ void TestFolderChecks::checkAllListsWhatIsGoneOrNotReachable()
 {
     Cabinets b;
     QTRY_VERIFY(b.panelChecked());
-    b.checker->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
-    b.checker->set(QStringLiteral("/media/ann/STICK/pics"),
-                   FolderOutcome::unmounted(QStringLiteral("/media/ann/STICK")));
-    b.checker->set(QStringLiteral("/net/team/docs"), FolderOutcome::noAnswer());
+    b.probe->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
+    b.probe->set(QStringLiteral("/media/ann/STICK/pics"), FolderOutcome::unmounted(QStringLiteral("/media/ann/STICK")));
+    b.probe->set(QStringLiteral("/net/team/docs"), FolderOutcome::noAnswer());
     QString state;
     QStringList rows;
     b.checkAll([&](CheckAllWindow& window) {
@@ -358,8 +356,8 @@ void TestFolderChecks::checkAllChangesExactlyOneSlot()
     QVERIFY(QDir().mkdir(newHome));
     b.rig.put("Startup", "DefaultLocation", newHome);
     b.rig.put("Startup", "Signature", "SettingsSaved");
-    b.checker->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
-    b.checker->set(QStringLiteral("/srv/t12"), FolderOutcome::gone());
+    b.probe->set(QStringLiteral("/srv/t5"), FolderOutcome::gone());
+    b.probe->set(QStringLiteral("/srv/t12"), FolderOutcome::gone());
     const QString before = b.rig.contents();
 
     const bool pointing = button == QLatin1String("cmdPointElsewhere");
@@ -449,16 +447,16 @@ void TestFolderChecks::aHungShareCostsOneThreadOnce()
 
 void TestFolderChecks::roundsShareTheCheckUnderWay()
 {
-    auto checker = std::make_shared<TableChecker>(QHash<QString, FolderOutcome>{}, true);
-    checker->set(QStringLiteral("/srv/slow"), FolderOutcome::gone());
-    Round panel(checker, {QStringLiteral("/srv/slow")});
-    Round checkAll(checker, {QStringLiteral("/srv/slow")});
+    auto probe = std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, true);
+    probe->set(QStringLiteral("/srv/slow"), FolderOutcome::gone());
+    Round panel(probe, {QStringLiteral("/srv/slow")});
+    Round checkAll(probe, {QStringLiteral("/srv/slow")});
     // A round replaced while it waits drops its answer, and takes the check from no one.
-    Round dropped(checker, {QStringLiteral("/srv/slow")});
+    Round dropped(probe, {QStringLiteral("/srv/slow")});
     dropped.checks.stop();
-    checker->open();
+    probe->open();
     QTRY_VERIFY(panel.done() && checkAll.done());
-    QCOMPARE(checker->answered(), 1);
+    QCOMPARE(probe->answered(), 1);
     QCOMPARE(panel.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QCOMPARE(checkAll.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QVERIFY(dropped.outcomes.isEmpty());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
-#include "TableChecker.h"
+#include "TableProbe.h"
 #include "TestMain.h"
 
 #include "browser/CellGrid.h"
@@ -38,7 +38,7 @@ struct Browser : MainWindowFixture {
                     QStringLiteral("/srv/t%1").arg(l));
         }
         // Every folder is there: nothing is marked while the views are looked at.
-        open(std::make_shared<TableChecker>());
+        open(std::make_shared<TableProbe>());
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }

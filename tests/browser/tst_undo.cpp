@@ -7,7 +7,7 @@
 #include "access/AccessGate.h"
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "store/AccessCode.h"
 #include "ui/Selection.h"
 
@@ -97,7 +97,7 @@ enum class Change {
 };
 
 // The file system's own check, held until the test lets each one go: a share that answers slowly.
-class LatchedCheck : public FolderChecker {
+class LatchedCheck : public FolderProbe {
 public:
     FolderOutcome check(const QString& path) const override
     {
@@ -110,7 +110,7 @@ public:
     void letGo() { m_latch.release(); }
 
 private:
-    FolderCheck m_real;
+    FileSystemProbe m_real;
     mutable QSemaphore m_latch;
     mutable QSemaphore m_started;
 };
@@ -421,7 +421,7 @@ void TestUndo::storeWaitingForItsCheckKeepsItsSlotAndStep()
     desk.trigger("mnuRenameCabinet");
     const QString renamed = desk.rig.contents();
     const auto check = std::make_shared<LatchedCheck>();
-    desk.form->setFolderChecker(check);
+    desk.form->setFolderProbe(check);
     const QString path = desk.files.filePath("Projects");
     QGuiApplication::clipboard()->setText(path);
     desk.click("lblLocation5");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "operations/OperationRunner.h"
 
 #include <QAction>
@@ -21,12 +21,12 @@ void MainWindowFixture::putLocation(int c, int s, int l, const QString& title, c
     rig.put(section, prefix + QStringLiteral("Path"), path);
 }
 
-void MainWindowFixture::open(std::shared_ptr<const FolderChecker> checker)
+void MainWindowFixture::open(std::shared_ptr<const FolderProbe> probe)
 {
     before = rig.contents();
     form = std::make_unique<MainWindow>(rig.services());
-    if (checker)
-        form->setFolderChecker(std::move(checker));
+    if (probe)
+        form->setFolderProbe(std::move(probe));
     form->load();
     // The backup check a second after start asks questions of its own.
     form->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();

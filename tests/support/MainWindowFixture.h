@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class FolderChecker;
+class FolderProbe;
 class QAction;
 class QLabel;
 class QMimeData;
@@ -22,9 +22,9 @@ class MainWindowFixture {
 public:
     // Stores folder-location l of shelf s in cabinet c.
     void putLocation(int c, int s, int l, const QString& title, const QString& path);
-    // Makes the window over rig's store, loads and shows it; checker answers for the folders in
+    // Makes the window over rig's store, loads and shows it; probe answers for the folders in
     // place of the file system when given. before keeps the store as it was then.
-    void open(std::shared_ptr<const FolderChecker> checker = nullptr);
+    void open(std::shared_ptr<const FolderProbe> probe = nullptr);
 
     template <typename T = QWidget> T* find(const QString& name) const { return form->findChild<T*>(name); }
     QLabel* label(const QString& name) const;

@@ -2,7 +2,7 @@
 #include "browser/BrowserCommands.h"
 
 #include "browser/CellDrag.h"
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "operations/BookmarkExchange.h"
 #include "operations/CheckAllActions.h"
 #include "operations/Deleting.h"
@@ -25,14 +25,14 @@ using namespace StepNames;
 
 BrowserCommands::BrowserCommands(const Services& services, QWidget* window, std::function<void()> showAnew)
     : QObject(window), m_services(services), m_window(window), m_showAnew(std::move(showAnew)),
-      m_checker(FolderChecks::fileSystem()), m_runner(new OperationRunner(services.store, this))
+      m_probe(FolderChecks::fileSystem()), m_runner(new OperationRunner(services.store, this))
 {
     connect(m_runner, &OperationRunner::finished, this, &BrowserCommands::shown);
 }
 
 OperationContext BrowserCommands::context() const
 {
-    return {m_services, m_checker, m_window, m_showAnew};
+    return {m_services, m_probe, m_window, m_showAnew};
 }
 
 void BrowserCommands::run(const QString& name, const OperationRunner::Immediate& operation)
@@ -156,7 +156,7 @@ void BrowserCommands::walkHistory(bool forth)
 
 void BrowserCommands::checkAll()
 {
-    CheckAllWindow window(m_services, m_checker, m_window);
+    CheckAllWindow window(m_services, m_probe, m_window);
     // Each change the window asks for is a step of its own; the list is checked anew after it.
     const auto act = [this, &window](const QString& name, const std::function<OperationResult()>& action) {
         run(name, [&] {

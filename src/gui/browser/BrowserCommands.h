@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class FolderChecker;
+class FolderProbe;
 class QMimeData;
 class QWidget;
 
@@ -24,7 +24,7 @@ public:
     // window: over which the operations' boxes stand; showAnew: shows the window's cabinet and shelf anew.
     BrowserCommands(const Services& services, QWidget* window, std::function<void()> showAnew);
 
-    void setFolderChecker(std::shared_ptr<const FolderChecker> checker) { m_checker = std::move(checker); }
+    void setFolderProbe(std::shared_ptr<const FolderProbe> probe) { m_probe = std::move(probe); }
     const ChangeHistory& history() const { return m_runner->history(); }
     const CutMark& cut() const { return m_cut; }
 
@@ -69,7 +69,7 @@ private:
     Services m_services;
     QWidget* m_window;
     std::function<void()> m_showAnew;
-    std::shared_ptr<const FolderChecker> m_checker;
+    std::shared_ptr<const FolderProbe> m_probe;
     OperationRunner* m_runner;
     CutMark m_cut;
 };

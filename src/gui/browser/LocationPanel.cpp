@@ -45,9 +45,9 @@ LocationPanel::LocationPanel(QWidget* canvas, QObject* parent) : QObject(parent)
     connect(m_checks, &FolderChecks::checked, this, &LocationPanel::showResult);
 }
 
-void LocationPanel::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
+void LocationPanel::setFolderProbe(std::shared_ptr<const FolderProbe> probe)
 {
-    m_checks->setChecker(std::move(checker));
+    m_checks->setProbe(std::move(probe));
 }
 
 void LocationPanel::showResult(int location, const FolderOutcome& outcome)

@@ -11,7 +11,7 @@
 
 class CabinetSnapshot;
 class CellGrid;
-class FolderChecker;
+class FolderProbe;
 class FolderChecks;
 struct FolderOutcome;
 class QLabel;
@@ -35,7 +35,7 @@ public:
     // the answers come.
     void showTitles(const CabinetSnapshot& snapshot);
     // What looks at the folders; the file system's own answer unless replaced.
-    void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
+    void setFolderProbe(std::shared_ptr<const FolderProbe> probe);
     // "Locations of Shelf " + the shelf + ": " + its name as stored; the view is named the same.
     void showCaption(int shelf, const QString& shelfName);
     // Puts the marker in the folder-location's top right corner, and the keyboard on it; any other

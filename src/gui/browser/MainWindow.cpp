@@ -309,10 +309,10 @@ void MainWindow::findLocation()
     m_locations->grid()->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::setFolderChecker(std::shared_ptr<const FolderChecker> checker)
+void MainWindow::setFolderProbe(std::shared_ptr<const FolderProbe> probe)
 {
-    m_commands->setFolderChecker(checker);
-    m_locations->setFolderChecker(std::move(checker));
+    m_commands->setFolderProbe(probe);
+    m_locations->setFolderProbe(std::move(probe));
 }
 
 void MainWindow::showSettingsWindow()

@@ -12,7 +12,7 @@
 
 class BrowserCommands;
 class CabinetSelector;
-class FolderChecker;
+class FolderProbe;
 class LocationPanel;
 class QAction;
 class QLabel;
@@ -45,7 +45,7 @@ public:
     void reload();
     // What looks at the folders of the folder-locations shown and listed; the file system's own
     // answer unless replaced.
-    void setFolderChecker(std::shared_ptr<const FolderChecker> checker);
+    void setFolderProbe(std::shared_ptr<const FolderProbe> probe);
 
     int outerHeightTwips() const { return m_outerHeightTwips; }
     void setOuterHeightTwips(int twips);

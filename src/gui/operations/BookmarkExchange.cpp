@@ -76,7 +76,7 @@ void BookmarkExchange::importBookmarks(int c, int s, const OperationDone& done)
     QStringList candidates;
     for (const Bookmark& bookmark : found)
         candidates << bookmark.path;
-    FolderChecks::foldersThere(m_context.checker, candidates, m_context.window,
+    FolderChecks::foldersThere(m_context.probe, candidates, m_context.window,
                                [self = *this, c, s, found, empty, unread, anyFile, done](const QSet<QString>& there) {
                                    QList<Bookmark> folders = found;
                                    folders.removeIf(
@@ -140,7 +140,7 @@ void BookmarkExchange::exportBookmarks(int c, int s, const OperationDone& done)
     QStringList paths;
     for (int l = 1; l <= CabinetSnapshot::kLocations; ++l)
         paths << shelf.path(l);
-    FolderChecks::foldersThere(m_context.checker, paths, m_context.window,
+    FolderChecks::foldersThere(m_context.probe, paths, m_context.window,
                                [self = *this, s, shelf, done](const QSet<QString>& there) {
                                    QList<Bookmark> folders;
                                    for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class FolderChecker;
+class FolderProbe;
 class QWidget;
 
 // What an operation works with: the services, how folders are looked at, the window its boxes stand
@@ -14,7 +14,7 @@ class QWidget;
 // an operation shows the cabinets anew before it is over.
 struct OperationContext {
     Services services;
-    std::shared_ptr<const FolderChecker> checker;
+    std::shared_ptr<const FolderProbe> probe;
     QWidget* window;
     std::function<void()> showAnew;
 };

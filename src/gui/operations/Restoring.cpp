@@ -78,7 +78,7 @@ void Restoring::checkFolders(const QString& path, const BackupReader::Reading& r
     // Looked for off the thread that draws the windows: a folder on a share that hangs counts as missing.
     const BackupReader::Backup backup = *reading.backup;
     FolderChecks::foldersThere(
-        m_context.checker, BackupReader::folders(backup.values), m_context.window,
+        m_context.probe, BackupReader::folders(backup.values), m_context.window,
         [self = *this, backup, done](const QSet<QString>& here) { self.preview(backup, here, done); });
 }
 
@@ -111,7 +111,7 @@ void Restoring::preview(const BackupReader::Backup& backup, const QSet<QString>&
     }
     const QList<StoredValue> moved = BackupReader::movedHome(backup.values, foreign, home);
     FolderChecks::foldersThere(
-        m_context.checker, BackupReader::folders(moved), m_context.window,
+        m_context.probe, BackupReader::folders(moved), m_context.window,
         [self = *this, backup, foreign, locations = contents.locations, done](const QSet<QString>& movedHere) {
             self.offerHome(backup, foreign, movedHere, locations, done);
         });

@@ -43,7 +43,7 @@ void StoringFolder::store(const LocationSlot& slot, const QMimeData& mime, const
         return;
     }
     // A folder on a share that hangs counts as not there once its check has had no answer in time.
-    FolderChecks::outcomes(m_context.checker, {drop.path}, m_context.window,
+    FolderChecks::outcomes(m_context.probe, {drop.path}, m_context.window,
                            [self = *this, slot, path = drop.path, done](const QList<FolderOutcome>& found) mutable {
                                const FolderOutcome& outcome = found.constFirst();
                                if (outcome.kind == FolderOutcome::Kind::There) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picker/FolderBrowsing.h"
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "store/FolderPath.h"
 
 #include <QDir>
@@ -43,9 +43,10 @@ QStringList rootsToCheck()
 
     QStringList mounts;
     QFile table(QStringLiteral("/proc/self/mounts"));
-    const QList<FolderCheck::Mount> mounted =
-        table.open(QIODevice::ReadOnly) ? FolderCheck::parseMountTable(table.readAll()) : QList<FolderCheck::Mount>();
-    for (const FolderCheck::Mount& mount : mounted) {
+    const QList<FileSystemProbe::Mount> mounted = table.open(QIODevice::ReadOnly)
+                                                      ? FileSystemProbe::parseMountTable(table.readAll())
+                                                      : QList<FileSystemProbe::Mount>();
+    for (const FileSystemProbe::Mount& mount : mounted) {
         const QString root = normalized(mount.mountPoint);
         if (root.isEmpty() || root == QLatin1String("/") || roots.contains(root) || mounts.contains(root) ||
             isSystemMount(root))

@@ -28,7 +28,7 @@ Q_SIGNALS:
 
 using FlightKey = std::pair<quintptr, QString>;
 
-// The checks under way in the whole program, by checker and path. Kept as long as the program,
+// The checks under way in the whole program, by probe and path. Kept as long as the program,
 // as the hung checks are.
 QHash<FlightKey, Flight*>& flights()
 {
@@ -36,9 +36,9 @@ QHash<FlightKey, Flight*>& flights()
     return *underWay;
 }
 
-Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QString& path)
+Flight* flightFor(const std::shared_ptr<const FolderProbe>& probe, const QString& path)
 {
-    const FlightKey key{reinterpret_cast<quintptr>(checker.get()), path};
+    const FlightKey key{reinterpret_cast<quintptr>(probe.get()), path};
     if (Flight* flight = flights().value(key); flight && !*flight->returned)
         return flight;
     // Owned by an object that lives as long as the program, so that a check whose end the program
@@ -47,10 +47,10 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
     auto* flight = new Flight(owner);
     flights().insert(key, flight);
     auto outcome = std::make_shared<FolderOutcome>();
-    // The checker is shared with the thread, which may outlast every round.
+    // The probe is shared with the thread, which may outlast every round.
     BlockingWork::start(nullptr, FolderChecks::kGiveUpMs,
-                        [checker, path, outcome, returned = flight->returned] {
-                            *outcome = checker->check(path);
+                        [probe, path, outcome, returned = flight->returned] {
+                            *outcome = probe->check(path);
                             *returned = true;
                         },
                         {[flight, outcome] { Q_EMIT flight->answered(*outcome); },
@@ -58,8 +58,8 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
                              flight->givenUp = true;
                              Q_EMIT flight->answered(FolderOutcome::noAnswer());
                          },
-                         // Holding the checker until the entry is gone keeps its address from being taken meanwhile.
-                         [flight, key, checker] {
+                         // Holding the probe until the entry is gone keeps its address from being taken meanwhile.
+                         [flight, key, probe] {
                              // A newer check of the path may have taken the entry meanwhile.
                              if (flights().value(key) == flight)
                                  flights().remove(key);
@@ -71,8 +71,8 @@ Flight* flightFor(const std::shared_ptr<const FolderChecker>& checker, const QSt
 
 } // namespace
 
-FolderChecks::FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent)
-    : QObject(parent), m_checker(std::move(checker))
+FolderChecks::FolderChecks(std::shared_ptr<const FolderProbe> probe, QObject* parent)
+    : QObject(parent), m_probe(std::move(probe))
 {
 }
 
@@ -81,15 +81,15 @@ FolderChecks::~FolderChecks()
     stop();
 }
 
-std::shared_ptr<const FolderChecker> FolderChecks::fileSystem()
+std::shared_ptr<const FolderProbe> FolderChecks::fileSystem()
 {
-    static const auto* checker = new std::shared_ptr<const FolderChecker>(std::make_shared<FolderCheck>());
-    return *checker;
+    static const auto* probe = new std::shared_ptr<const FolderProbe>(std::make_shared<FileSystemProbe>());
+    return *probe;
 }
 
-void FolderChecks::setChecker(std::shared_ptr<const FolderChecker> checker)
+void FolderChecks::setProbe(std::shared_ptr<const FolderProbe> probe)
 {
-    m_checker = std::move(checker);
+    m_probe = std::move(probe);
 }
 
 void FolderChecks::stop()
@@ -116,7 +116,7 @@ void FolderChecks::start(const QList<std::pair<int, QString>>& folders)
     for (const auto& folder : folders) {
         const int number = folder.first;
         m_unanswered.append(number);
-        Flight* flight = flightFor(m_checker, folder.second);
+        Flight* flight = flightFor(m_probe, folder.second);
         if (flight->givenUp) {
             stillHung.append(number);
             continue;
@@ -141,11 +141,11 @@ void FolderChecks::answer(int round, int number, const FolderOutcome& outcome)
     }
 }
 
-void FolderChecks::outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
-                            QObject* context, std::function<void(const QList<FolderOutcome>&)> then)
+void FolderChecks::outcomes(const std::shared_ptr<const FolderProbe>& probe, const QStringList& paths, QObject* context,
+                            std::function<void(const QList<FolderOutcome>&)> then)
 {
     // The round lives with the context, so that an answer never reaches what is gone.
-    auto* checks = new FolderChecks(checker, context);
+    auto* checks = new FolderChecks(probe, context);
     auto found = std::make_shared<QList<FolderOutcome>>(paths.size(), FolderOutcome::gone());
     connect(checks, &FolderChecks::checked, checks,
             [found](int number, const FolderOutcome& outcome) { (*found)[number] = outcome; });
@@ -164,10 +164,10 @@ void FolderChecks::outcomes(const std::shared_ptr<const FolderChecker>& checker,
     checks->start(round);
 }
 
-void FolderChecks::foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+void FolderChecks::foldersThere(const std::shared_ptr<const FolderProbe>& probe, const QStringList& paths,
                                 QObject* context, std::function<void(const QSet<QString>&)> then)
 {
-    outcomes(checker, paths, context, [paths, then = std::move(then)](const QList<FolderOutcome>& found) {
+    outcomes(probe, paths, context, [paths, then = std::move(then)](const QList<FolderOutcome>& found) {
         QSet<QString> there;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             if (found[i].kind == FolderOutcome::Kind::There)

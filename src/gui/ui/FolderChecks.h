@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -25,23 +25,23 @@ class FolderChecks : public QObject {
 public:
     static constexpr int kGiveUpMs = 2000;
 
-    FolderChecks(std::shared_ptr<const FolderChecker> checker, QObject* parent);
+    FolderChecks(std::shared_ptr<const FolderProbe> probe, QObject* parent);
     ~FolderChecks() override;
 
-    // The file system's own checker, one for the whole program, so that its checks of one folder
+    // The file system's own probe, one for the whole program, so that its checks of one folder
     // are never made twice at once.
-    static std::shared_ptr<const FolderChecker> fileSystem();
+    static std::shared_ptr<const FolderProbe> fileSystem();
 
     // Which of the paths are folders that are there, asked as a round of its own: then is called with
     // them once every check has answered or been given up, never before this returns. An empty path,
     // or one whose check gives no answer in time, is not there. Nothing is called once context is gone.
-    static void foldersThere(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
+    static void foldersThere(const std::shared_ptr<const FolderProbe>& probe, const QStringList& paths,
                              QObject* context, std::function<void(const QSet<QString>&)> then);
     // The outcome of each path, in their order, asked the same way; an empty path is gone.
-    static void outcomes(const std::shared_ptr<const FolderChecker>& checker, const QStringList& paths,
-                         QObject* context, std::function<void(const QList<FolderOutcome>&)> then);
+    static void outcomes(const std::shared_ptr<const FolderProbe>& probe, const QStringList& paths, QObject* context,
+                         std::function<void(const QList<FolderOutcome>&)> then);
 
-    void setChecker(std::shared_ptr<const FolderChecker> checker);
+    void setProbe(std::shared_ptr<const FolderProbe> probe);
     // Starts a new round of (number, path) pairs; the numbers come back with the outcomes.
     void start(const QList<std::pair<int, QString>>& folders);
     // Drops the round under way.
@@ -56,7 +56,7 @@ Q_SIGNALS:
 private:
     void answer(int round, int number, const FolderOutcome& outcome);
 
-    std::shared_ptr<const FolderChecker> m_checker;
+    std::shared_ptr<const FolderProbe> m_probe;
     int m_round = 0;
     int m_pending = 0;
     QList<int> m_unanswered;

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <tuple>
 
-CheckAllWindow::CheckAllWindow(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* parent)
-    : QDialog(parent), m_services(services), m_checks(new FolderChecks(std::move(checker), this))
+CheckAllWindow::CheckAllWindow(const Services& services, std::shared_ptr<const FolderProbe> probe, QWidget* parent)
+    : QDialog(parent), m_services(services), m_checks(new FolderChecks(std::move(probe), this))
 {
     setObjectName(QStringLiteral("frmCheckAll"));
     setWindowTitle(QStringLiteral(" Check All Folder-Locations"));

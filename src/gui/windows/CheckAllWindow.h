@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 #include "store/CabinetModel.h"
 #include "ui/Services.h"
 
@@ -21,7 +21,7 @@ class CheckAllWindow : public QDialog {
     Q_OBJECT
 
 public:
-    CheckAllWindow(const Services& services, std::shared_ptr<const FolderChecker> checker, QWidget* parent);
+    CheckAllWindow(const Services& services, std::shared_ptr<const FolderProbe> probe, QWidget* parent);
 
     // Lists anew what is gone or not reachable, the row chosen before staying chosen.
     void recheck();

@@ -33,14 +33,14 @@ struct FolderOutcome {
 // Looks at one folder. May block as long as the file system does (a network share that hangs),
 // so it is never called on the thread that draws the windows; it may be called on several threads
 // at once.
-class FolderChecker {
+class FolderProbe {
 public:
-    virtual ~FolderChecker() = default;
+    virtual ~FolderProbe() = default;
     virtual FolderOutcome check(const QString& path) const = 0;
 };
 
 // The file system's own answer.
-class FolderCheck : public FolderChecker {
+class FileSystemProbe : public FolderProbe {
 public:
     // A file system mounted now, or listed to be mounted.
     struct Mount {

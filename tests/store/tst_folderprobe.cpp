@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestMain.h"
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 using Kind = FolderOutcome::Kind;
-using Mounts = QList<FolderCheck::Mount>;
+using Mounts = QList<FileSystemProbe::Mount>;
 
 Q_DECLARE_METATYPE(FolderOutcome)
 
@@ -39,7 +39,7 @@ void TestFolderCheck::realFolders()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Projects"));
     QVERIFY(QDir().mkdir(folder));
-    const FolderCheck check;
+    const FileSystemProbe check;
     QCOMPARE(check.check(folder), FolderOutcome::there());
     QVERIFY(QDir(folder).removeRecursively());
     QCOMPARE(check.check(folder), FolderOutcome::gone());
@@ -113,7 +113,7 @@ void TestFolderCheck::decidedFromTheMounts()
     QFETCH(Mounts, mounted);
     QFETCH(Mounts, listed);
     QFETCH(FolderOutcome, expected);
-    QCOMPARE(FolderCheck::decide(path, ancestor, mounted, listed), expected);
+    QCOMPARE(FileSystemProbe::decide(path, ancestor, mounted, listed), expected);
 }
 
 void TestFolderCheck::mountTablesAreRead()
@@ -124,9 +124,9 @@ void TestFolderCheck::mountTablesAreRead()
                              "UUID=99 none swap sw 0 0\n"
                              "//server/Team\\040Docs /srv/team\\040docs cifs noauto 0 0\n"
                              "ann@host:/work\t/home/ann/remote/  fuse.sshfs  noauto 0 0\n";
-    const Mounts mounts = FolderCheck::parseMountTable(table);
+    const Mounts mounts = FileSystemProbe::parseMountTable(table);
     QStringList seen;
-    for (const FolderCheck::Mount& m : mounts)
+    for (const FileSystemProbe::Mount& m : mounts)
         seen << m.mountPoint + QLatin1Char('|') + m.type;
     QCOMPARE(seen, (QStringList{"/|ext4", "/srv/team docs|cifs", "/home/ann/remote|fuse.sshfs"}));
 }
@@ -151,4 +151,4 @@ void TestFolderCheck::descriptionsSayWhichAndWhy()
 }
 
 ORVANTA_TEST_GUILESS_MAIN(TestFolderCheck)
-#include "tst_foldercheck.moc"
+#include "tst_folderprobe.moc"

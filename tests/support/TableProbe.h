@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -13,11 +13,11 @@
 // Stands for the file system's edge: answers from a table (there, for a path it does not hold).
 // Shut, it blocks every check as a hung network share does, until opened or for at most
 // kLongestBlockMs, so that a test never leaves a thread hanging for long.
-class TableChecker : public FolderChecker {
+class TableProbe : public FolderProbe {
 public:
     static constexpr int kLongestBlockMs = 10000;
 
-    explicit TableChecker(QHash<QString, FolderOutcome> table = {}, bool shut = false)
+    explicit TableProbe(QHash<QString, FolderOutcome> table = {}, bool shut = false)
         : m_table(std::move(table)), m_shut(shut)
     {
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "folders/FolderCheck.h"
+#include "folders/FolderProbe.h"
 
 #include "store/FolderPath.h"
 
@@ -16,11 +16,11 @@ using FolderPath::isUnder;
 const QStringList kMountedOnDemand = {QStringLiteral("/run/media"), QStringLiteral("/media"), QStringLiteral("/mnt")};
 
 // The mount that holds the path: the one with the longest mount point above it.
-FolderCheck::Mount holdingMount(const QString& path, const QList<FolderCheck::Mount>& mounted)
+FileSystemProbe::Mount holdingMount(const QString& path, const QList<FileSystemProbe::Mount>& mounted)
 {
-    FolderCheck::Mount holder{QStringLiteral("/"), QString()};
+    FileSystemProbe::Mount holder{QStringLiteral("/"), QString()};
     int longest = -1;
-    for (const FolderCheck::Mount& mount : mounted) {
+    for (const FileSystemProbe::Mount& mount : mounted) {
         if (isUnder(path, mount.mountPoint) && mount.mountPoint.size() > longest) {
             holder = mount;
             longest = int(mount.mountPoint.size());
@@ -48,12 +48,12 @@ QString unescapeMountField(const QByteArray& field)
     return QString::fromUtf8(out);
 }
 
-QList<FolderCheck::Mount> readTable(const QString& file)
+QList<FileSystemProbe::Mount> readTable(const QString& file)
 {
     QFile table(file);
     if (!table.open(QIODevice::ReadOnly))
         return {};
-    return FolderCheck::parseMountTable(table.readAll());
+    return FileSystemProbe::parseMountTable(table.readAll());
 }
 
 } // namespace
@@ -73,7 +73,7 @@ QString FolderOutcome::description() const
     return QString();
 }
 
-QList<FolderCheck::Mount> FolderCheck::parseMountTable(const QByteArray& table)
+QList<FileSystemProbe::Mount> FileSystemProbe::parseMountTable(const QByteArray& table)
 {
     QList<Mount> mounts;
     for (const QByteArray& line : table.split('\n')) {
@@ -94,8 +94,8 @@ QList<FolderCheck::Mount> FolderCheck::parseMountTable(const QByteArray& table)
     return mounts;
 }
 
-FolderOutcome FolderCheck::decide(const QString& resolvedPath, const QString& deepestAncestor,
-                                  const QList<Mount>& mounted, const QList<Mount>& listed)
+FolderOutcome FileSystemProbe::decide(const QString& resolvedPath, const QString& deepestAncestor,
+                                      const QList<Mount>& mounted, const QList<Mount>& listed)
 {
     const Mount holder = holdingMount(deepestAncestor, mounted);
     // A file system the system lists below the one holding the path, but not mounted now.
@@ -124,7 +124,7 @@ FolderOutcome FolderCheck::decide(const QString& resolvedPath, const QString& de
     return FolderOutcome::gone();
 }
 
-FolderOutcome FolderCheck::check(const QString& path) const
+FolderOutcome FileSystemProbe::check(const QString& path) const
 {
     // No path names no folder.
     if (path.isEmpty())
