@@ -187,6 +187,15 @@ void TestStore::sectionsAndKeysIgnoreCase()
              std::optional<QString>("House"));
     QVERIFY(rig.store->deleteSetting("cabinetnames"));
     QCOMPARE(rig.contents(), QString());
+
+    // Only ASCII letters are folded: names that differ in any other letter's case are two names,
+    // in a read of the sections as in the store.
+    rig.put(QStringLiteral("Ärchiv"), QStringLiteral("Schlüssel"), "one");
+    rig.put(QStringLiteral("ärchiv"), QStringLiteral("SCHLÜSSEL"), "two");
+    const StoreValues read = rig.store->readSections({QStringLiteral("ÄRCHIV"), QStringLiteral("äRCHIV")});
+    QCOMPARE(read.value(QStringLiteral("ärchiv"), QStringLiteral("schlÜssel")), std::optional<QString>("two"));
+    QCOMPARE(read.value(QStringLiteral("Ärchiv"), QStringLiteral("schlüssel")), std::optional<QString>("one"));
+    QCOMPARE(read.value(QStringLiteral("Ärchiv"), QStringLiteral("SCHLÜSSEL")), std::nullopt);
 }
 
 void TestStore::transactionReachesTheDiskWhole()

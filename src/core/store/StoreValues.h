@@ -21,7 +21,16 @@ public:
     void insert(const QString& section, const QString& key, const QString& value);
 
 private:
-    QHash<QString, QString> m_values;
+    // A section and key, found as the store finds them: ASCII letters without regard to case, every
+    // other character as it is.
+    struct Name {
+        QString section;
+        QString key;
+        bool operator==(const Name& other) const;
+    };
+    friend size_t qHash(const Name& name, size_t seed) noexcept;
+
+    QHash<Name, QString> m_values;
 };
 
 // One stored value with its section and key as first written.
