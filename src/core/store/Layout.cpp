@@ -29,6 +29,36 @@ Setting wholeNumber(const QString& section, const QString& key, const QString& d
 
 const QString kTemp = QStringLiteral("Temp");
 
+// The names of sections and keys are made afresh for every read of a shelf, so they are built in
+// one allocation from their words and numbers.
+void append(QString& name, QLatin1String word)
+{
+    name.append(word);
+}
+
+void append(QString& name, int number)
+{
+    if (number < 0) {
+        name.append(QString::number(number));
+        return;
+    }
+    char digits[12];
+    int at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    name.append(QLatin1String(digits + at, static_cast<qsizetype>(sizeof digits) - at));
+}
+
+template <typename... Parts> QString named(const Parts&... parts)
+{
+    QString name;
+    name.reserve(40);
+    (append(name, parts), ...);
+    return name;
+}
+
 } // namespace
 
 namespace {
@@ -94,17 +124,17 @@ QString cabinetNamesSection()
 
 QString cabinetSection(int c)
 {
-    return QStringLiteral("Cabinet%1").arg(c);
+    return named(QLatin1String("Cabinet"), c);
 }
 
 QString shelvesSection(int c)
 {
-    return QStringLiteral("Cabinet%1Shelves").arg(c);
+    return named(QLatin1String("Cabinet"), c, QLatin1String("Shelves"));
 }
 
 QString locationsSection(int c, int s)
 {
-    return QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
+    return named(QLatin1String("Cabinet"), c, QLatin1String("Shelf"), s, QLatin1String("Locations"));
 }
 
 const QStringList& cabinetSections()
@@ -178,7 +208,7 @@ Setting defaultCabinet()
 
 Setting cabinetName(int c)
 {
-    return text(cabinetNamesSection(), QStringLiteral("Cabinet%1Name").arg(c + 1));
+    return text(cabinetNamesSection(), named(QLatin1String("Cabinet"), c + 1, QLatin1String("Name")));
 }
 
 Setting cabinetTemp(int c)
@@ -188,7 +218,7 @@ Setting cabinetTemp(int c)
 
 Setting shelfName(int c, int s)
 {
-    return text(shelvesSection(c), QStringLiteral("Shelf%1Name").arg(s));
+    return text(shelvesSection(c), named(QLatin1String("Shelf"), s, QLatin1String("Name")));
 }
 
 Setting shelvesTemp(int c)
@@ -198,12 +228,14 @@ Setting shelvesTemp(int c)
 
 Setting locationTitle(int c, int s, int l)
 {
-    return text(locationsSection(c, s), QStringLiteral("Cabinet%1Shelf%2Location%3Title").arg(c).arg(s).arg(l));
+    return text(locationsSection(c, s), named(QLatin1String("Cabinet"), c, QLatin1String("Shelf"), s,
+                                              QLatin1String("Location"), l, QLatin1String("Title")));
 }
 
 Setting locationPath(int c, int s, int l)
 {
-    return text(locationsSection(c, s), QStringLiteral("Cabinet%1Shelf%2Location%3Path").arg(c).arg(s).arg(l));
+    return text(locationsSection(c, s), named(QLatin1String("Cabinet"), c, QLatin1String("Shelf"), s,
+                                              QLatin1String("Location"), l, QLatin1String("Path")));
 }
 
 Setting locationsTemp(int c, int s)
