@@ -451,6 +451,7 @@ void SqliteBackend::closeDatabase()
     m_deleteSection.reset();
     m_deleteAll.reset();
     m_selectAll.reset();
+    m_sectionReads.clear();
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -1044,13 +1045,19 @@ bool SqliteBackend::readRowsIn(
         sql += ",?";
     sql += ")";
     sql += orderBy;
-    Statement query(m_db, sql.constData());
+    // A shelf's read is made at every click: its statement is kept, as are those of other counts.
+    Statement& query = statement(m_sectionReads[sql], sql.constData());
     for (qsizetype i = 0; i < sections.size(); ++i)
         query.bind(static_cast<int>(i + 1), sections[i]);
     int step = query.step();
     for (; step == SQLITE_ROW; step = query.step())
         take(query.text(0), query.text(1), query.text(2));
-    return step == SQLITE_DONE || readFailed();
+    query.reset();
+    const bool read = step == SQLITE_DONE || readFailed();
+    // A statement that could not be made is made again next time.
+    if (!query.ok())
+        m_sectionReads.erase(sql);
+    return read;
 }
 
 bool SqliteBackend::readSections(const QStringList& sections, StoreValues& values)

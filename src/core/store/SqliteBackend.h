@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
 
 struct sqlite3;
 
@@ -110,4 +111,6 @@ private:
     std::unique_ptr<Statement> m_deleteSection;
     std::unique_ptr<Statement> m_deleteAll;
     std::unique_ptr<Statement> m_selectAll;
+    // Reads of sets of sections, by their SQL.
+    std::map<QByteArray, std::unique_ptr<Statement>> m_sectionReads;
 };
