@@ -26,6 +26,9 @@ GridCell::GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas)
 
 void GridCell::setEntry(const QString& text, const QString& detail)
 {
+    // Every click fills the views again, mostly with what they show already.
+    if (text == this->text() && detail == m_detail)
+        return;
     m_detail = detail;
     setText(text);
     updateToolTip();

@@ -47,6 +47,10 @@ void setTabOrder(std::initializer_list<QWidget*> widgets)
 void setColors(QWidget* widget, const QColor& background, const QColor& text)
 {
     QPalette palette = widget->palette();
+    // The shelves are coloured again at every click; a palette set anew costs a resolve of its own.
+    if (widget->testAttribute(Qt::WA_SetPalette) && widget->autoFillBackground() &&
+        palette.color(QPalette::Window) == background && palette.color(QPalette::WindowText) == text)
+        return;
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::WindowText, text);
     widget->setPalette(palette);
