@@ -678,13 +678,26 @@ SqliteBackend::Opening SqliteBackend::setAside(const QString& damage, bool hasWa
     const QString copyWal = copy + QStringLiteral("-wal");
     // Not named as SQLite names a journal: SQLite would play it back into the copy.
     const QString copyJournal = copy + QStringLiteral(".journal");
+    // Each part is written under a draft's name and takes its own only once it is whole, so that a
+    // copy cut off half way is never taken for the file as it was (opening clears such a draft).
+    const auto draft = [](const QString& part) { return part + QLatin1String(kPartialCopy); };
     const auto dropCopy = [&] {
-        for (const QString& part : {copy, copyWal, copy + QStringLiteral("-shm"), copyJournal})
+        for (const QString& part : {copy, copyWal, copy + QStringLiteral("-shm"), copyJournal}) {
             QFile::remove(part);
+            QFile::remove(draft(part));
+        }
     };
-    const bool kept = m_replayed ? writeSynced(copy, m_unplayedDatabase) && writeSynced(copyJournal, m_unplayedJournal)
-                                 : copySynced(m_path, copy) && (!hasWal || copySynced(wal, copyWal)) &&
-                                       (!hasJournal || copySynced(m_path + QStringLiteral("-journal"), copyJournal));
+    const bool withWal = !m_replayed && hasWal;
+    const bool withJournal = m_replayed || hasJournal;
+    bool kept = m_replayed
+                    ? writeSynced(draft(copy), m_unplayedDatabase) && writeSynced(draft(copyJournal), m_unplayedJournal)
+                    : copySynced(m_path, draft(copy)) && (!withWal || copySynced(wal, draft(copyWal))) &&
+                          (!withJournal || copySynced(m_path + QStringLiteral("-journal"), draft(copyJournal)));
+    for (const QString& part : {copyWal, copyJournal, copy}) {
+        if (kept && (part != copyWal || withWal) && (part != copyJournal || withJournal))
+            kept = ::renameat2(AT_FDCWD, encoded(draft(part)).constData(), AT_FDCWD, encoded(part).constData(),
+                               RENAME_NOREPLACE) == 0;
+    }
     if (!kept) {
         dropCopy();
         return {Opening::State::CannotCheck,
@@ -1198,6 +1211,11 @@ void SqliteBackend::clearLeftovers()
                           prefix + QStringLiteral("*") + QLatin1String(kPartialCopy) + QStringLiteral("-journal")},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : drafts)
+        ::unlink(encoded(folder.filePath(name)).constData());
+    // Copies of a damaged file that a kill cut off before they were whole.
+    const QStringList damagedDrafts = folder.entryList(
+        {store.fileName() + QStringLiteral(".damaged-*") + QLatin1String(kPartialCopy)}, QDir::Files | QDir::Hidden);
+    for (const QString& name : damagedDrafts)
         ::unlink(encoded(folder.filePath(name)).constData());
 }
 
