@@ -227,6 +227,10 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
     // over finds it there.
     const QString kept = iniPath + QStringLiteral(".imported");
     QFile::remove(kept);
+    // The lock beside it is one a start killed while writing it left: only one copy of the program
+    // runs over the store. Left there, it would hold this start for half a minute, until it counts
+    // as stale.
+    QFile::remove(kept + QStringLiteral(".lock"));
     {
         QSettings copy(kept, QSettings::IniFormat);
         const Setting& code = Layout::authorizedUserId();
