@@ -158,7 +158,10 @@ std::optional<QString> write(const Export& exported, const QString& filePath)
     if (!exported.error.isEmpty())
         return failed(exported.error);
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that each write says whether it reached the file: bytes left in the buffer
+    // until the commit can fail there unseen on a full disk, and an empty file then replaces the
+    // earlier backup.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(file.errorString());
     // open() decides where the file goes and follows a link it finds there: a link put in place
     // since the first look would send the backup to its target. The final rename replaces whatever

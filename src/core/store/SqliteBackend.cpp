@@ -934,7 +934,10 @@ bool SqliteBackend::execute(const char* sql)
 void SqliteBackend::noteCause()
 {
     // SQLite says "disk I/O error" or "database or disk is full"; the system says which.
-    const int code = m_db ? sqlite3_system_errno(m_db) : errno;
+    int code = m_db ? sqlite3_system_errno(m_db) : errno;
+    // A write the disk had no room for leaves SQLite no system error of its own to give.
+    if (code == 0 && m_db && (sqlite3_extended_errcode(m_db) & 0xFF) == SQLITE_FULL)
+        code = ENOSPC;
     m_cause = native(m_path) + QStringLiteral(": ") +
               (code != 0 ? QString::fromLocal8Bit(strerror(code))
                : m_db    ? QString::fromUtf8(sqlite3_errmsg(m_db))
