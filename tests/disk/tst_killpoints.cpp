@@ -321,7 +321,7 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent()
         before = nextStart(m_root);
     }
     startFrom(flow);
-    const Run whole = run(flow, 0);
+    const Run whole = run(flow, 0, true);
     QVERIFY2(!whole.killed && whole.exitCode == 0, (whole.output + whole.errors).constData());
     const Found after = nextStart(m_root);
     QCOMPARE(after.state, SettingsStore::OpenState::Ok);
@@ -351,6 +351,8 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent()
                                              QStringList(found.files.keys()).join(QLatin1Char(' '))));
     }
     qInfo("%s: %d kill points, %lld ms", qPrintable(flow), k - 1, clock.elapsed());
+    // Every call the whole run made was a kill point.
+    QCOMPARE(k - 1, static_cast<int>(whole.errors.count("kill point ")));
     QVERIFY(k > 1);
 }
 
