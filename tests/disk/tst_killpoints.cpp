@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ScriptedDialogs.h"
 #include "StoreRig.h"
 #include "TestMain.h"
 
@@ -7,8 +8,6 @@
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 #include "ui/StoreAlerts.h"
-
-#include "ScriptedDialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,13 +20,6 @@
 
 #include <unistd.h>
 
-// The real program's flows, each in a process of its own (killpoint_flow) that the kill shim ends
-// with SIGKILL just before its k-th call that changes a file (write, pwrite, fsync, fdatasync,
-// ftruncate, rename, link, unlink) under the test's folder, for every k until a run gets through.
-// After each kill the next start, made here as the program makes it, finds the store sound, holding
-// the state before the flow or after it, and nothing left beside it but what one of the two has:
-// every other file (the backup, a copy set aside, the earlier settings file) holds the bytes it had
-// before or after the flow, and no draft stays.
 // A store that looks damaged is waited on until it has stayed as it was for a while, as a copy
 // into place may pause. Nothing but the test touches its files, and it starts the salvage over at
 // every kill point: the waits of the store's code in this process pass at once, as the kill shim
@@ -37,6 +29,13 @@ extern "C" int usleep(useconds_t /*microseconds*/)
     return 0;
 }
 
+// The real program's flows, each in a process of its own (killpoint_flow) that the kill shim ends
+// with SIGKILL just before its k-th call that changes a file (write, pwrite, fsync, fdatasync,
+// ftruncate, rename, link, unlink) under the test's folder, for every k until a run gets through.
+// After each kill the next start, made here as the program makes it, finds the store sound, holding
+// the state before the flow or after it, and nothing left beside it but what one of the two has:
+// every other file (the backup, a copy set aside, the earlier settings file) holds the bytes it had
+// before or after the flow, and no draft stays.
 class TestKillPoints : public QObject {
     Q_OBJECT
 
@@ -185,10 +184,6 @@ QString strayIn(const QMap<QString, QByteArray>& found, const QMap<QString, QByt
 
 void TestKillPoints::initTestCase()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("The kill shim is loaded with LD_PRELOAD, ahead of the address sanitizer's runtime, which must come first; "
-          "the debug build runs this test.");
-#endif
     m_root = m_dir.filePath(QStringLiteral("run"));
     const QString store = m_root + QStringLiteral("/data/Orvanta1_0.db");
     const QString backup = m_root + QStringLiteral("/backup");
@@ -273,7 +268,7 @@ TestKillPoints::Run TestKillPoints::run(const QString& flow, int k, bool trace) 
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANTA_KILL_SHIM));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANTA_KILL_PRELOAD));
     environment.insert(QStringLiteral("ORVANTA_KILL_UNDER"), m_root);
     environment.insert(QStringLiteral("ORVANTA_KILL_AT"), QString::number(k));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
