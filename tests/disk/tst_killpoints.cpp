@@ -110,6 +110,18 @@ QString general(const QString& name)
     return QString(name).replace(digits, QStringLiteral("#"));
 }
 
+// The files a traced run synced, in order, by their general names: "data" is the store's folder.
+// Which of the two syncs a library calls is its own choice; what is synced, in which order, is not.
+QStringList syncedIn(const QByteArray& trace)
+{
+    static const QRegularExpression sync(QStringLiteral("^kill point [0-9]+: (fsync|fdatasync) (.*)$"));
+    QStringList synced;
+    for (const QByteArray& line : trace.split('\n'))
+        if (const QRegularExpressionMatch match = sync.match(QString::fromUtf8(line)); match.hasMatch())
+            synced.append(general(match.captured(2)));
+    return synced;
+}
+
 // What a start finds: how the store opened, what it holds, and the files around it.
 struct Found {
     SettingsStore::OpenState state = SettingsStore::OpenState::Ok;
@@ -293,14 +305,39 @@ TestKillPoints::Run TestKillPoints::run(const QString& flow, int k, bool trace) 
 void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent_data()
 {
     QTest::addColumn<QString>("flow");
-    for (const char* flow : {"restore", "backup", "salvage", "import", "migrate", "register", "swap", "undo", "redo",
-                             "delete-all", "change-code"})
-        QTest::newRow(flow) << QString::fromLatin1(flow);
+    // What the whole run syncs, in order: without any of it a power cut could lose what the flow
+    // said was done, or leave it half made.
+    QTest::addColumn<QStringList>("syncs");
+    // One commit: the journal with the former pages, its folder, the journal's count of them, the
+    // file with the change, the journal once emptied.
+    const auto commitOf = [](const QString& file) {
+        const QString journal = file + QStringLiteral("-journal");
+        return QStringList{journal, QStringLiteral("data"), journal, file, journal};
+    };
+    const QStringList commit = commitOf(QStringLiteral("data/Orvanta#_#.db"));
+    // A store made whole under a name of its own, renamed into place, its folder synced.
+    const QStringList made = commitOf(QStringLiteral("data/Orvanta#_#.db.new")) + QStringList{"data"};
+    const QString restoreCopy = QStringLiteral("data/Orvanta#_#.db.before-restore-#.partial");
+    QTest::newRow("restore")
+        << "restore"
+        << QStringList{restoreCopy + "-journal", "data", restoreCopy + "-journal", restoreCopy, restoreCopy, "data"} +
+               commit;
+    // The draft, a file without a name until it is linked in place.
+    QTest::newRow("backup") << "backup" << QStringList{"backup/## (deleted)"};
+    QTest::newRow("salvage") << "salvage" << QStringList{"data/Orvanta#_#.db.damaged-#.partial", "data"} + made;
+    QTest::newRow("import") << "import"
+                            << QStringList{"config/Orvanta#_#.ini.imported.lock", "config/## (deleted)"} + made +
+                                   commit + QStringList{"config/Orvanta#_#.ini", "config"} + commit;
+    QTest::newRow("migrate") << "migrate" << commit + commit;
+    QTest::newRow("register") << "register" << made + commit;
+    for (const char* flow : {"swap", "undo", "redo", "delete-all", "change-code"})
+        QTest::newRow(flow) << QString::fromLatin1(flow) << commit;
 }
 
 void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent()
 {
     QFETCH(QString, flow);
+    QFETCH(QStringList, syncs);
     QElapsedTimer clock;
     clock.start();
     // The states before and after the flow, as the next start finds them. An undo starts from the
@@ -318,6 +355,7 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent()
     startFrom(flow);
     const Run whole = run(flow, 0, true);
     QVERIFY2(!whole.killed && whole.exitCode == 0, (whole.output + whole.errors).constData());
+    QCOMPARE(syncedIn(whole.errors), syncs);
     const Found after = nextStart(m_root);
     QCOMPARE(after.state, SettingsStore::OpenState::Ok);
     QVERIFY2(after.contents != before.contents || after.files != beforeFiles, qPrintable(after.contents));
@@ -357,17 +395,11 @@ void TestKillPoints::aCommitSyncsTheJournalTheFolderAndTheFile()
     startFrom(QStringLiteral("swap"));
     const Run swap = run(QStringLiteral("swap"), 0, true);
     QVERIFY2(!swap.killed && swap.exitCode == 0, (swap.output + swap.errors).constData());
-    // Which of the two syncs SQLite calls is its own choice; what is synced, in which order, is not.
-    static const QRegularExpression sync(QStringLiteral("^kill point [0-9]+: (fsync|fdatasync) (.*)$"));
-    QStringList synced;
-    for (const QByteArray& line : swap.errors.split('\n'))
-        if (const QRegularExpressionMatch match = sync.match(QString::fromUtf8(line)); match.hasMatch())
-            synced.append(match.captured(2));
     // The journal with the former pages, the folder that holds it, the journal's count of them, the
     // file with the change, and the journal once emptied: without any of them a power cut could
     // lose the action or leave it half made.
-    QCOMPARE(synced, (QStringList{"data/Orvanta1_0.db-journal", "data", "data/Orvanta1_0.db-journal",
-                                  "data/Orvanta1_0.db", "data/Orvanta1_0.db-journal"}));
+    QCOMPARE(syncedIn(swap.errors), (QStringList{"data/Orvanta#_#.db-journal", "data", "data/Orvanta#_#.db-journal",
+                                                 "data/Orvanta#_#.db", "data/Orvanta#_#.db-journal"}));
 }
 
 ORVANTA_TEST_MAIN(TestKillPoints)
