@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded with LD_PRELOAD into a process of a test's own: counts the calls that change a file under
-// one folder and kills the process with SIGKILL just before the k-th, as a power cut or a kill
-// would stop it there.
+// one folder and kills the process with SIGKILL just before the k-th, as a kill at that moment would
+// stop it.
 //   ORVANTA_KILL_UNDER  the folder; only calls on its files (and itself) count, so that the
 //                       toolkit's own writes (event pipes, caches) leave the count alone
 //   ORVANTA_KILL_AT     k; 0 or unset kills never
@@ -18,9 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +81,9 @@ void tell(long count, const char* call, const char* path)
     const char* shown = !isUnder(path) ? path : std::strlen(path) > root ? path + root + 1 : ".";
     char line[PATH_MAX + 96];
     const int length = std::snprintf(line, sizeof line, "kill point %ld: %s %s\n", count, call, shown);
-    if (length > 0) [[maybe_unused]]
-        const ssize_t written = ::syscall(SYS_write, 2, line, static_cast<size_t>(length));
+    // Straight to the kernel: write() is the shim's own.
+    if (length > 0)
+        static_cast<void>(::syscall(SYS_write, 2, line, static_cast<size_t>(length)));
 }
 
 // Counts a call that changes a file under the folder, and kills the process before the k-th.
