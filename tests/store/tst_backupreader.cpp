@@ -68,6 +68,10 @@ void TestBackupReader::exportReadsBackExactly_data()
     QTest::newRow("tab and NUL") << QStringLiteral("a\tb") + QChar(0);
     QTest::newRow("long, over lines") << QStringLiteral("\n") + QStringLiteral("x").repeated(500);
     QTest::newRow("empty") << QString();
+    // U+FEFF is data where a value begins, not a byte-order mark to drop.
+    QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFFmarked");
+    QTest::newRow("leading U+FEFF, as hex") << QStringLiteral("\uFEFFmarked\n");
+    QTest::newRow("leading U+FFFE, as hex") << QStringLiteral("\uFFFEswapped\n");
 }
 
 void TestBackupReader::exportReadsBackExactly()
@@ -79,6 +83,7 @@ void TestBackupReader::exportReadsBackExactly()
     rig.store->save(Layout::locationTitle(0, 7, 16), text);
     rig.store->save(Layout::locationPath(0, 7, 16), text);
     rig.store->save(Layout::backupPath(), text);
+    QCOMPARE(rig.store->read(Layout::cabinetName(2)), text);
     const BackupReader::Reading reading = BackupReader::parse(exported(*rig.store));
     QCOMPARE(reading.error, QString());
     QVERIFY(reading.backup);

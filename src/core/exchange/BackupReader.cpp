@@ -91,6 +91,13 @@ struct Text {
     std::optional<Byte> undefinedByte;
 };
 
+// A decoder that takes a U+FEFF at the start for the character it is: the file's own byte-order
+// mark is cut off before, and in a value it is data.
+QStringDecoder keepingInitialBom(QStringConverter::Encoding encoding)
+{
+    return QStringDecoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
 Text decodedText(const QByteArray& bytes)
 {
     Text decoded;
@@ -100,13 +107,13 @@ Text decodedText(const QByteArray& bytes)
             decoded.error = tr("It ends in the middle of a character: it was cut short.");
             return decoded;
         }
-        QStringDecoder utf16(QStringConverter::Utf16LE);
+        QStringDecoder utf16 = keepingInitialBom(QStringConverter::Utf16LE);
         decoded.text = utf16.decode(bytes.sliced(2));
         if (utf16.hasError())
             decoded.error = tr("It is not a registry export: its text cannot be read.");
         return decoded;
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
+    QStringDecoder utf8 = keepingInitialBom(QStringConverter::Utf8);
     decoded.text = utf8.decode(bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes);
     if (!utf8.hasError())
         return decoded;
@@ -229,7 +236,7 @@ bool Parser::data(const QString& text, std::optional<QString>& value, QString& w
         why = tr("The value's bytes are not whole UTF-16 characters.");
         return false;
     }
-    QString decoded = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QString decoded = keepingInitialBom(QStringConverter::Utf16LE).decode(bytes);
     // The text ends at its closing zero.
     if (decoded.endsWith(QChar(0)))
         decoded.chop(1);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -71,6 +72,15 @@ QString native(const QString& path)
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// Stored text as it was given. QString::fromUtf8 drops a U+FEFF at the start, which in a value is a
+// character of its own, not a byte-order mark.
+QString decoded(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 // BLAKE2b with a 16-byte output and no key, set up once: a row's checksum starts from a copy of it.
@@ -414,7 +424,7 @@ public:
             m_result = sqlite3_step(m_stmt);
         return m_result == SQLITE_OK ? SQLITE_MISUSE : m_result;
     }
-    QString text(int column) const { return QString::fromUtf8(bytes(column)); }
+    QString text(int column) const { return decoded(bytes(column)); }
     // The column's bytes as text, or as they are; valid until the next step.
     QByteArrayView bytes(int column) const
     {
@@ -736,7 +746,7 @@ SqliteBackend::Salvage SqliteBackend::salvage(const QString& source)
     Salvage salvaged;
     QSet<QString> seen;
     const auto idOf = [](const QByteArray& section, const QByteArray& key) {
-        return QString::fromUtf8(section).toCaseFolded() + QChar(0) + QString::fromUtf8(key).toCaseFolded();
+        return decoded(section).toCaseFolded() + QChar(0) + decoded(key).toCaseFolded();
     };
     bool summed = false;
     sqlite3* db = nullptr;
@@ -759,7 +769,7 @@ SqliteBackend::Salvage SqliteBackend::salvage(const QString& source)
                     continue;
                 seen.insert(id);
                 if (summed && rows.blob(3) != checksum(row.section, row.key, row.value)) {
-                    salvaged.lost.insert(QString::fromUtf8(row.section));
+                    salvaged.lost.insert(decoded(row.section));
                     continue;
                 }
                 salvaged.kept.append(row);
@@ -793,7 +803,7 @@ SqliteBackend::Salvage SqliteBackend::salvage(const QString& source)
     }
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         if (conflicting.contains(it.key()))
-            salvaged.lost.insert(QString::fromUtf8(it->section));
+            salvaged.lost.insert(decoded(it->section));
         else
             salvaged.kept.append(*it);
     }
