@@ -114,6 +114,8 @@ void TestRestore::roundTripGivesBackEveryValue_data()
     QTest::newRow("backslashes") << "C:\\x0d\\"
                                  << "/srv/back\\\\slash\\";
     QTest::newRow("non-ASCII") << QString::fromUtf8("Ünïcödé 😀") << QString::fromUtf8("/srv/漢字/é");
+    // A U+FEFF that begins a value is a character of it, not a byte-order mark.
+    QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFFWork") << QStringLiteral("\uFEFF/srv/work");
 }
 
 void TestRestore::roundTripGivesBackEveryValue()

@@ -5,6 +5,7 @@
 #include "exchange/BackupExport.h"
 #include "exchange/BackupReader.h"
 #include "store/Layout.h"
+#include "store/TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,27 @@ QByteArray fixture(const QString& name)
     return StoreRig::readFile(QFINDTESTDATA("../fixtures/other-programs/" + name));
 }
 
+// The file without the named values (their continuation lines too), in its own encoding.
+QByteArray withoutValues(const QByteArray& bytes, const QStringList& keys)
+{
+    const bool wide = bytes.startsWith("\xff\xfe");
+    QStringDecoder decoder = wide ? QStringDecoder(QStringConverter::Utf16LE) : QStringDecoder("windows-1252");
+    QStringList kept;
+    bool dropping = false;
+    const QString whole = decoder.decode(wide ? bytes.sliced(2) : bytes);
+    for (const QString& line : whole.split(QStringLiteral("\r\n"))) {
+        if (!dropping) {
+            dropping = std::any_of(keys.cbegin(), keys.cend(),
+                                   [&line](const QString& key) { return line.startsWith('"' + key + "\"="); });
+            if (!dropping)
+                kept.append(line);
+        }
+        dropping = dropping && line.endsWith('\\');
+    }
+    const QString text = kept.join(QStringLiteral("\r\n"));
+    return wide ? utf16File(text) : QByteArray(QStringEncoder("windows-1252").encode(text));
+}
+
 QByteArray exported(const SettingsStore& store)
 {
     return utf16File(BackupExport::text(store).text);
@@ -48,6 +70,8 @@ private Q_SLOTS:
     void exportReadsBackExactly();
     void refusedFiles_data();
     void refusedFiles();
+    void valuesAtAndPastTheirLimits_data();
+    void valuesAtAndPastTheirLimits();
     void registryEditorExports_data();
     void registryEditorExports();
     void backupThroughWineRegedit_data();
@@ -78,12 +102,15 @@ void TestBackupReader::exportReadsBackExactly()
 {
     QFETCH(QString, text);
     StoreRig rig;
-    rig.store->save(Layout::cabinetName(2), text);
-    rig.store->save(Layout::shelfName(1, 16), text);
-    rig.store->save(Layout::locationTitle(0, 7, 16), text);
+    // Names and titles only as long as a name or a title can be.
+    if (text.size() <= TextRules::kCabinetNameLength) {
+        rig.store->save(Layout::cabinetName(2), text);
+        rig.store->save(Layout::shelfName(1, 16), text);
+        rig.store->save(Layout::locationTitle(0, 7, 16), text);
+    }
     rig.store->save(Layout::locationPath(0, 7, 16), text);
     rig.store->save(Layout::backupPath(), text);
-    QCOMPARE(rig.store->read(Layout::cabinetName(2)), text);
+    QCOMPARE(rig.store->read(Layout::locationPath(0, 7, 16)), text);
     const BackupReader::Reading reading = BackupReader::parse(exported(*rig.store));
     QCOMPARE(reading.error, QString());
     QVERIFY(reading.backup);
@@ -133,6 +160,33 @@ void TestBackupReader::refusedFiles_data()
                                    << "The value's bytes are not whole UTF-16 characters." << 6;
     QTest::newRow("unknown type") << utf16File(kHead + kShelves + "\"Shelf1Name\"=Work\r\n\r\n")
                                   << "The value is neither a quoted text nor of a known type." << 6;
+    // A registry holds each key once, and each value once in its key: of two, which is meant?
+    const QString shelf1 = QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\"
+                                          "cabinet0shelves]\r\n");
+    QTest::newRow("a key given twice") << utf16File(kHead + kShelves + value + "\r\n" + shelf1 + value + "\r\n")
+                                       << "This key was given before, on line 5." << 8;
+    QTest::newRow("the program's key given twice")
+        << utf16File(kHead + "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n\r\n")
+        << "This key was given before, on line 3." << 5;
+    QTest::newRow("a value given twice") << utf16File(kHead + kShelves + value +
+                                                      "\"Shelf2Name\"=\"b\"\r\n\"SHELF1NAME\"=\"c\"\r\n\r\n")
+                                         << "This value was given before in the same key, on line 6." << 8;
+    QTest::newRow("a default value given twice") << utf16File(kHead + kShelves + "@=\"a\"\r\n@=\"b\"\r\n\r\n")
+                                                 << "This value was given before in the same key, on line 6." << 7;
+    // Half of a surrogate pair stands for no character; storing it would change it.
+    const QString half =
+        QStringLiteral("The value holds half of a UTF-16 surrogate pair, which stands for no character.");
+    QTest::newRow("a high surrogate alone, as hex")
+        << utf16File(kHead + kShelves + value + "\"Shelf2Name\"=hex(1):3d,d8,61,00,00,00\r\n\r\n") << half << 7;
+    QTest::newRow("a low surrogate alone, as hex")
+        << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,00,de,00,00\r\n\r\n") << half << 6;
+    QTest::newRow("a pair the wrong way round, as hex")
+        << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):00,de,3d,d8,00,00\r\n\r\n") << half << 6;
+    QByteArray loneInQuotes = utf16File(kHead + kShelves + value + "\"Shelf2Name\"=\"a?b\"\r\n\r\n");
+    const qsizetype question = loneInQuotes.lastIndexOf(QByteArray("?\0", 2));
+    loneInQuotes[question] = '\x3d';
+    loneInQuotes[question + 1] = '\xd8';
+    QTest::newRow("a high surrogate alone, quoted") << loneInQuotes << half << 7;
     QTest::newRow("value before any key")
         << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + value + "\r\n")
         << "A value stands before any key." << 3;
@@ -152,6 +206,59 @@ void TestBackupReader::refusedFiles()
     QVERIFY(!reading.backup);
     QCOMPARE(reading.error, error);
     QCOMPARE(reading.line, line);
+}
+
+void TestBackupReader::valuesAtAndPastTheirLimits_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error"); // empty: taken
+    const Setting cabinet = Layout::cabinetName(2);
+    const Setting shelf = Layout::shelfName(1, 16);
+    const Setting title = Layout::locationTitle(0, 7, 16);
+    const Setting path = Layout::locationPath(0, 7, 16);
+    const auto row = [](const char* name, const Setting& setting, const QString& value, const QString& error) {
+        QTest::newRow(name) << setting.section << setting.key << value << error;
+    };
+    // Names and titles as long as their renames keep them, counted as they do.
+    row("cabinet name of 24", cabinet, QString(24, 'c'), "");
+    row("cabinet name of 25", cabinet, QString(25, 'c'),
+        "The cabinet's name has 25 characters; a cabinet's name has at most 24.");
+    row("shelf name of 32", shelf, QString(32, 's'), "");
+    row("shelf name of 33", shelf, QString(33, 's'),
+        "The shelf's name has 33 characters; a shelf's name has at most 32.");
+    row("title of 32", title, QString(32, 't'), "");
+    row("title of 16 emoji", title, QString::fromUtf8("😀").repeated(16), "");
+    row("title of 33", title, QString(33, 't'),
+        "The folder-location's title has 33 characters; a title has at most 32.");
+    row("title of a million characters", title, QString(1000000, 't'),
+        "The folder-location's title has 1000000 characters; a title has at most 32.");
+    // A path as long as this system opens, counted in the bytes it is given to the system in.
+    row("path of 4095 bytes", path, '/' + QString(4094, 'p'), "");
+    row("path of 4096 bytes", path, '/' + QString(4095, 'p'),
+        "The folder's path takes 4096 bytes; this system opens paths of at most 4095.");
+    row("path of 2048 two-byte characters", path, QString::fromUtf8("é").repeated(2048),
+        "The folder's path takes 4096 bytes; this system opens paths of at most 4095.");
+}
+
+void TestBackupReader::valuesAtAndPastTheirLimits()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    const QString file = kHead + "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\" + section +
+                         "]\r\n\"" + key + "\"=\"" + value + "\"\r\n\r\n";
+    const BackupReader::Reading reading = BackupReader::parse(utf16File(file));
+    QCOMPARE(reading.error, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(reading.line, 6);
+        QVERIFY(!reading.backup);
+        return;
+    }
+    QVERIFY(reading.backup);
+    QCOMPARE(reading.backup->values, QList<StoredValue>({{section, key, value}}));
 }
 
 void TestBackupReader::registryEditorExports_data()
@@ -203,10 +310,11 @@ void TestBackupReader::registryEditorExports()
 void TestBackupReader::backupThroughWineRegedit_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<Changes>("changed"); // "key" -> what the editor made of it
+    QTest::addColumn<Changes>("changed");  // "key" -> what the editor made of it
+    QTest::addColumn<int>("firstTooLong"); // the line of the first title longer than a title can be
     // It ends a text at its first zero character.
     const Changes cut{{"Cabinet0Shelf3Location2Title", "nul"}, {"Cabinet0Shelf3Location2Path", "/srv/nul"}};
-    QTest::newRow("UTF-16") << "wine-regedit-export.reg" << cut;
+    QTest::newRow("UTF-16") << "wine-regedit-export.reg" << cut << 37;
     // Windows-1252 holds € œ ’ – — … ‰ Ÿ and all of Latin-1, but no CJK, emoji or C1 control.
     Changes ansi = cut;
     ansi.insert({{"Cabinet0Shelf2Location4Title", "??????"},
@@ -215,22 +323,35 @@ void TestBackupReader::backupThroughWineRegedit_data()
                  {"Cabinet0Shelf2Location5Path", "/srv/emoji ?? here"},
                  {"Cabinet0Shelf3Location3Title", "C1 ??? end"},
                  {"Cabinet0Shelf3Location3Path", "/srv/C1 ??? end"}});
-    QTest::newRow("REGEDIT4") << "wine-regedit4-export.reg" << ansi;
+    QTest::newRow("REGEDIT4") << "wine-regedit4-export.reg" << ansi << 37;
 }
 
 void TestBackupReader::backupThroughWineRegedit()
 {
     QFETCH(QString, file);
     QFETCH(Changes, changed);
-    const BackupReader::Reading ours = BackupReader::parse(fixture("orvanta-backup.reg"));
+    QFETCH(int, firstTooLong);
+    // The files hold three titles of 37, 210 and 311 characters, which no title can have: they are
+    // refused as they are, and every other value is compared without those three.
+    const QString tooLong = QStringLiteral("The folder-location's title has 37 characters; a title has at most 32.");
+    const BackupReader::Reading whole = BackupReader::parse(fixture("orvanta-backup.reg"));
+    QCOMPARE(whole.error, tooLong);
+    QCOMPARE(whole.line, 46);
+    const BackupReader::Reading theirsWhole = BackupReader::parse(fixture(file));
+    QCOMPARE(theirsWhole.error, tooLong);
+    QCOMPARE(theirsWhole.line, firstTooLong);
+    const QStringList titles{"Cabinet0Shelf2Location7Title", "Cabinet0Shelf4Location5Title",
+                             "Cabinet0Shelf4Location6Title"};
+
+    const BackupReader::Reading ours = BackupReader::parse(withoutValues(fixture("orvanta-backup.reg"), titles));
     QCOMPARE(ours.error, QString());
     QVERIFY(ours.backup);
     QList<StoredValue> expected = ours.backup->values;
-    QCOMPARE(expected.size(), 69);
+    QCOMPARE(expected.size(), 66);
     for (StoredValue& value : expected)
         value.value = changed.value(value.key, value.value);
 
-    const BackupReader::Reading theirs = BackupReader::parse(fixture(file));
+    const BackupReader::Reading theirs = BackupReader::parse(withoutValues(fixture(file), titles));
     QCOMPARE(theirs.error, QString());
     QVERIFY(theirs.backup);
     QCOMPARE(theirs.backup->values, expected);

@@ -2,6 +2,7 @@
 #include "StoreRig.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -40,9 +41,13 @@ public:
                               static_cast<int>(texts[i].size()), SQLITE_STATIC);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             QStringList columns;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                                 sqlite3_column_bytes(statement, c)));
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                // Exactly as stored: QString::fromUtf8 would drop a U+FEFF that begins a value.
+                QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+                columns.append(
+                    utf8.decode(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                               sqlite3_column_bytes(statement, c))));
+            }
             result.append(columns.join(sep));
         }
         sqlite3_finalize(statement);

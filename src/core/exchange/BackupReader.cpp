@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace BackupReader {
 
@@ -244,6 +245,42 @@ bool Parser::data(const QString& text, std::optional<QString>& value, QString& w
     return true;
 }
 
+// Why the value cannot be stored as it is under the key; nothing when it can. Names and titles are
+// held to the lengths their rename keeps them to, a folder's path to the longest this system opens.
+std::optional<QString> unstorable(const Known& known, const QString& value)
+{
+    if (!value.isValidUtf16())
+        return tr("The value holds half of a UTF-16 surrogate pair, which stands for no character.");
+    const auto longer = [&value](const char* what, int most) -> std::optional<QString> {
+        if (value.size() <= most)
+            return std::nullopt;
+        return tr(what).arg(value.size()).arg(most);
+    };
+    switch (known.kind) {
+    case Known::Kind::CabinetName:
+        return longer("The cabinet's name has %1 characters; a cabinet's name has at most %2.",
+                      TextRules::kCabinetNameLength);
+    case Known::Kind::ShelfName:
+        return longer("The shelf's name has %1 characters; a shelf's name has at most %2.",
+                      TextRules::kShelfNameLength);
+    case Known::Kind::LocationTitle:
+        return longer("The folder-location's title has %1 characters; a title has at most %2.",
+                      TextRules::kTitleLength);
+    case Known::Kind::LocationPath: {
+        // PATH_MAX counts the closing zero.
+        const qsizetype bytes = QFile::encodeName(value).size();
+        if (bytes < PATH_MAX)
+            return std::nullopt;
+        return tr("The folder's path takes %1 bytes; this system opens paths of at most %2.")
+            .arg(bytes)
+            .arg(PATH_MAX - 1);
+    }
+    case Known::Kind::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
 Reading Parser::run(const QByteArray& bytes)
 {
     const Text decoded = decodedText(bytes);
@@ -273,7 +310,10 @@ Reading Parser::run(const QByteArray& bytes)
     std::optional<QString> section; // the section of the key being read; nothing outside the program's
     bool inKey = false;
     int values = 0;
-    QHash<QString, qsizetype> taken; // folded section and key -> index in backup.values
+    // The lines of the program's keys, and of the values in the key being read, by their folded
+    // names: a registry holds each once, and of two the file cannot say which is meant.
+    QHash<QString, int> keyLines;
+    std::optional<QHash<QString, int>> valueLines; // nothing outside the program's key
     for (m_at = 1; m_at < m_lines.size(); ++m_at) {
         const QString line = m_lines[m_at];
         const int lineNumber = static_cast<int>(m_at) + 1;
@@ -287,7 +327,15 @@ Reading Parser::run(const QByteArray& bytes)
             const QString key = line.sliced(1, line.size() - 2);
             inKey = true;
             section.reset();
-            if (key.startsWith(root + QLatin1Char('\\'), Qt::CaseInsensitive)) {
+            valueLines.reset();
+            const bool below = key.startsWith(root + QLatin1Char('\\'), Qt::CaseInsensitive);
+            if (!below && key.compare(root, Qt::CaseInsensitive) != 0)
+                continue;
+            if (const int earlier = keyLines.value(key.toCaseFolded()); earlier > 0)
+                return refuse(tr("This key was given before, on line %1.").arg(earlier), lineNumber);
+            keyLines.insert(key.toCaseFolded(), lineNumber);
+            valueLines.emplace();
+            if (below) {
                 const QString rest = key.sliced(root.size() + 1);
                 if (!rest.isEmpty() && !rest.contains(u'\\'))
                     section = rest;
@@ -311,6 +359,13 @@ Reading Parser::run(const QByteArray& bytes)
         }
         if (line.mid(pos, 1) != QLatin1String("="))
             return refuse(tr("A value's name is not followed by \"=\"."), lineNumber);
+        if (valueLines) {
+            // The default value, "@", has no name.
+            const QString id = line.startsWith(u'@') ? QString() : QLatin1Char('"') + name.toCaseFolded();
+            if (const int earlier = valueLines->value(id); earlier > 0)
+                return refuse(tr("This value was given before in the same key, on line %1.").arg(earlier), lineNumber);
+            valueLines->insert(id, lineNumber);
+        }
         std::optional<QString> value;
         if (!data(line.sliced(pos + 1), value, why))
             return refuse(why, lineNumber);
@@ -322,14 +377,9 @@ Reading Parser::run(const QByteArray& bytes)
             ++backup.leftOut;
             continue;
         }
-        const StoredValue stored{known->setting.section, known->setting.key, *value};
-        const QString id = folded(stored.section, stored.key);
-        if (const auto earlier = taken.constFind(id); earlier != taken.cend()) {
-            backup.values[*earlier] = stored;
-        } else {
-            taken.insert(id, backup.values.size());
-            backup.values.append(stored);
-        }
+        if (const std::optional<QString> unfit = unstorable(*known, *value))
+            return refuse(*unfit, lineNumber);
+        backup.values.append({known->setting.section, known->setting.key, *value});
     }
     return {backup, QString(), 0};
 }

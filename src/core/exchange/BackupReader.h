@@ -23,8 +23,7 @@ constexpr qint64 kMaxFileSize = qint64{64} * 1024 * 1024;
 constexpr int kMaxValues = 100000;
 
 struct Backup {
-    // The values of the program's sections and keys, in the order of the file; a key given twice
-    // keeps its last value.
+    // The values of the program's sections and keys, in the order of the file.
     QList<StoredValue> values;
     // Values under other keys, of other types, or named nowhere in the store's layout: not taken.
     int leftOut = 0;
