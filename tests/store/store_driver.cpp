@@ -7,6 +7,11 @@
 //   store_driver export-limited <file> <target> <bytes>
 //                                        exports the store into target, writing files up to <bytes>
 //                                        only; prints "exported" or "failed", then why
+//   store_driver copy-into <file> <copy> <bytes>
+//                                        copies the store straight under the copy's name, with no
+//                                        draft name, writing files up to <bytes> only: a write
+//                                        past them ends the process as a kill would; prints
+//                                        "copied" when it was not
 //   store_driver open <file> [<ini>]     opens the store and prints how it was found ("ok", "damaged"
 //                                        or "cannot check") and why; with an earlier settings file,
 //                                        then takes it over and prints "imported", "nothing" or
@@ -15,6 +20,9 @@
 #include "store/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -89,6 +97,25 @@ int open(const QString& path, const QString& ini)
     return 0;
 }
 
+int copyInto(const QString& path, const QString& copy, rlim_t bytes)
+{
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 4;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_stmt* vacuum = nullptr;
+    const QByteArray target = QFile::encodeName(copy);
+    sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &vacuum, nullptr);
+    sqlite3_bind_text(vacuum, 1, target.constData(), static_cast<int>(target.size()), SQLITE_STATIC);
+    const int done = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    sqlite3_close(db);
+    std::printf("%s\n", done == SQLITE_DONE ? "copied" : "failed");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -101,6 +128,8 @@ int main(int argc, char* argv[])
         return limited(arguments[2], arguments[3].toULongLong());
     if (arguments.size() == 5 && arguments[1] == QLatin1String("export-limited"))
         return exportLimited(arguments[2], arguments[3], arguments[4].toULongLong());
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("copy-into"))
+        return copyInto(arguments[2], arguments[3], arguments[4].toULongLong());
     if ((arguments.size() == 3 || arguments.size() == 4) && arguments[1] == QLatin1String("open"))
         return open(arguments[2], arguments.value(3));
     return 2;

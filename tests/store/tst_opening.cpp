@@ -164,6 +164,7 @@ private Q_SLOTS:
     void storeTheUserCannotWriteIsRefusedAtOpening();
     void looseModesAreTightenedAtOpening();
     void draftOfAKilledFirstStartIsCleared();
+    void copyCutOffUnderItsFinalNameIsCleared();
     void logLeftWithoutItsDatabaseIsNotReplayed();
     void storeWithoutChecksumsGetsThemOnce();
     void handEditWithItsChecksumIsSound();
@@ -591,6 +592,48 @@ void TestOpening::looseModesAreTightenedAtOpening()
     QCOMPARE(mode(folder), 0700);
     for (const QString& file : {rig.storePath, rig.storePath + "-journal"})
         QCOMPARE(mode(file), 0600);
+}
+
+// A copy before a restore that SQLite makes straight under its final name, cut off by a kill, is
+// left half written with SQLite's journal beside it.
+void TestOpening::copyCutOffUnderItsFinalNameIsCleared()
+{
+    StoreRig rig;
+    for (int k = 0; k < 400; ++k)
+        rig.put("Cabinet0Shelf1Locations", QStringLiteral("Key%1").arg(k), QString(200, 'v'));
+    rig.store.reset();
+    const auto copyInto = [&rig](const QString& copy, const QString& limit) {
+        QProcess driver;
+        driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {"copy-into", rig.storePath, copy, limit});
+        driver.waitForFinished(60000);
+        return driver.exitStatus() == QProcess::CrashExit ? QByteArray("killed")
+                                                          : driver.readAllStandardOutput().trimmed();
+    };
+    const QString cut = rig.storePath + ".before-restore-20260101-100000";
+    const QString whole = rig.storePath + ".before-restore-20260101-110000";
+    QCOMPARE(copyInto(cut, "40000"), QByteArray("killed"));
+    QVERIFY(QFileInfo(cut).size() > 0 && QFileInfo(cut + "-journal").size() > 0);
+    QCOMPARE(copyInto(whole, "100000000"), QByteArray("copied"));
+    // A journal whose copy is gone, and a whole copy beside an empty journal, as a program that
+    // opened and closed the copy may leave it.
+    const QString orphan = rig.storePath + ".before-restore-20260101-090000-journal";
+    QVERIFY(QFile::copy(cut + "-journal", orphan));
+    // Cut off before SQLite wrote anything but the start of its journal.
+    const QString empty = rig.storePath + ".before-restore-20260101-080000";
+    QVERIFY(StoreRig::writeFile(empty, "") && StoreRig::writeFile(empty + "-journal", QByteArray(512, '\0')));
+    const QString opened = rig.storePath + ".before-restore-20260101-120000";
+    QVERIFY(QFile::copy(whole, opened));
+    QVERIFY(StoreRig::writeFile(opened + "-journal", ""));
+    const QByteArray wholeBytes = StoreRig::readFile(whole);
+
+    rig.reopen();
+    QCOMPARE(rig.store->openState(), State::Ok);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files),
+             (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal", "Orvanta1_0.db.before-restore-20260101-110000",
+                          "Orvanta1_0.db.before-restore-20260101-120000",
+                          "Orvanta1_0.db.before-restore-20260101-120000-journal"}));
+    QCOMPARE(StoreRig::readFile(whole), wholeBytes);
+    QCOMPARE(storedText(SettingsStore(whole), "Cabinet0Shelf1Locations", "Key399"), QString(200, 'v'));
 }
 
 void TestOpening::draftOfAKilledFirstStartIsCleared()

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -373,6 +374,37 @@ Journal readJournal(const QByteArray& journal, qint64 databasePageSize)
         at = (record + sectorSize - 1) / sectorSize * sectorSize;
     }
     return replay ? Journal::ToReplay : Journal::None;
+}
+
+// Whether a copy before a restore under its final name, with no draft name, was cut off while SQLite
+// made it: its journal is there and says the copy was empty when its one change began, so opening
+// the copy would roll it back to nothing; or the copy beside its journal is empty still. A copy
+// without such a journal is whole and stays; a journal whose copy is gone is of nothing.
+bool isCutOffCopy(const QByteArray& copy, const QByteArray& journal)
+{
+    struct stat copyInfo {};
+    if (::lstat(copy.constData(), &copyInfo) != 0) {
+        if (errno != ENOENT)
+            return false;
+    } else if (!S_ISREG(copyInfo.st_mode) || copyInfo.st_uid != ::geteuid()) {
+        return false;
+    }
+    const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat journalInfo {};
+    std::array<char, 20> header{};
+    const bool read = ::fstat(fd, &journalInfo) == 0 && S_ISREG(journalInfo.st_mode) &&
+                      journalInfo.st_uid == ::geteuid() &&
+                      ::read(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    ::close(fd);
+    if (S_ISREG(journalInfo.st_mode) && journalInfo.st_uid == ::geteuid() && copyInfo.st_size == 0)
+        return true;
+    // The header's page count at 16: how large the copy was before its change.
+    return read &&
+           std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                      reinterpret_cast<const unsigned char*>(header.data())) &&
+           bigEndian32(header.data() + 16) == 0;
 }
 
 // What an SQLite error means for a file being checked: only what SQLite calls corrupt is damage.
@@ -1230,6 +1262,19 @@ void SqliteBackend::clearLeftovers()
         {store.fileName() + QStringLiteral(".damaged-*") + QLatin1String(kPartialCopy)}, QDir::Files | QDir::Hidden);
     for (const QString& name : damagedDrafts)
         ::unlink(encoded(folder.filePath(name)).constData());
+
+    // The copy goes first: a kill between the two then leaves a journal of nothing, not a copy
+    // that looks whole.
+    const QString journalEnd = QStringLiteral("-journal");
+    for (const QString& name :
+         folder.entryList({prefix + QStringLiteral("*") + journalEnd}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray journal = encoded(folder.filePath(name));
+        const QByteArray copy = journal.chopped(journalEnd.size());
+        if (copy.endsWith(kPartialCopy) || !isCutOffCopy(copy, journal))
+            continue;
+        if (::unlink(copy.constData()) == 0 || errno == ENOENT)
+            ::unlink(journal.constData());
+    }
 }
 
 void SqliteBackend::rollback()
