@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +205,24 @@ Operation operation(const QString& name)
                 },
                 [](Desk& desk) { desk.item("mnuRenameLocation")->trigger(); }};
     }
+    if (name == "import desktop bookmarks") {
+        return {[](Desk& desk) {
+                    // Two bookmarked folders, for the empty folder-locations 2 and 3 of shelf 5.
+                    const QDir dir(desk.rig.dir.path());
+                    QVERIFY(dir.mkpath("folders/alpha") && dir.mkpath("folders/beta") && dir.mkpath("config/gtk-3.0"));
+                    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+                    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+                    const QByteArray folders = "file://" + QFile::encodeName(dir.filePath("folders"));
+                    QVERIFY(StoreRig::writeFile(dir.filePath("config/gtk-3.0/bookmarks"),
+                                                folders + "/alpha Alpha\n" + folders + "/beta Beta\n"));
+                    desk.click("lblShelf5");
+                    desk.rig.dialogs.onWindow([](QDialog& window) {
+                        window.findChild<QPushButton*>("cmdImport")->click();
+                        return 0;
+                    });
+                },
+                [](Desk& desk) { desk.trigger("mnuImportBookmarks"); }};
+    }
     if (name == "set the default cabinet") {
         return {[](Desk&) {}, [](Desk& desk) { desk.item("mnuSetDefaultCabinet")->trigger(); }};
     }
@@ -263,6 +282,7 @@ void TestFaults::anyFailedWriteLeavesTheStoreAsItWas_data()
     QTest::newRow("rename the cabinet") << 3;
     QTest::newRow("rename a shelf") << 3;
     QTest::newRow("retitle a folder-location") << 3;
+    QTest::newRow("import desktop bookmarks") << 6;
     QTest::newRow("set the default cabinet") << 3;
     QTest::newRow("the settings window's changes") << 5;
     QTest::newRow("the window position kept on exit") << 3;
