@@ -110,6 +110,8 @@ private Q_SLOTS:
     void cutAndPaste();
     void dragBetweenCells_data();
     void dragBetweenCells();
+    void untitledFolderLocationIsMovedAsUntitled_data();
+    void untitledFolderLocationIsMovedAsUntitled();
     void failedMoveChangesNothing_data();
     void failedMoveChangesNothing();
 };
@@ -536,6 +538,45 @@ void TestDropMove::dragBetweenCells()
     QCOMPARE(desk.label("lblLocation3")->text(),
              desk.rig.onDisk(QStringLiteral("Cabinet0Shelf%1Locations").arg(activeShelf),
                              QStringLiteral("Cabinet0Shelf%1Location3Title").arg(activeShelf), "..."));
+}
+
+void TestDropMove::untitledFolderLocationIsMovedAsUntitled_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QMap<QString, QString>>("changed");
+    using Map = QMap<QString, QString>;
+    // Its title stays the placeholder wherever it goes: an empty title would show as nothing.
+    QTest::newRow("onto an empty one") << "lblLocation10"
+                                       << Map{{locKey(0, 1, 10, "Title"), "..."},
+                                              {locKey(0, 1, 10, "Path"), "/srv/untitled"},
+                                              {locKey(0, 1, 5, "Title"), "..."},
+                                              {locKey(0, 1, 5, "Path"), ""}};
+    QTest::newRow("onto a shelf with room") << "lblShelf4"
+                                            << Map{{locKey(0, 4, 1, "Title"), "..."},
+                                                   {locKey(0, 4, 1, "Path"), "/srv/untitled"},
+                                                   {locKey(0, 1, 5, "Title"), "..."},
+                                                   {locKey(0, 1, 5, "Path"), ""}};
+}
+
+void TestDropMove::untitledFolderLocationIsMovedAsUntitled()
+{
+    QFETCH(QString, cell);
+    using Map = QMap<QString, QString>;
+    QFETCH(Map, changed);
+    Desk desk;
+    // A folder-location holding a folder and an empty title, as a restored backup may have it.
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location5Title", "");
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location5Path", "/srv/untitled");
+    desk.before = desk.rig.contents();
+    desk.form->reload();
+    QCOMPARE(desk.label("lblLocation5")->text(), QString());
+    const CellDrag dragged{CellDrag::Kind::Location, {0, 1, 5}};
+    const std::unique_ptr<QMimeData> data(dragged.toMimeData());
+    desk.drop(desk.label(cell), *data);
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+    QCOMPARE(desk.rig.contents(), desk.beforeWith(changed));
+    QCOMPARE(desk.label("lblLocation5")->text(), QStringLiteral("..."));
 }
 
 void TestDropMove::failedMoveChangesNothing_data()
