@@ -192,6 +192,7 @@ private Q_SLOTS:
     void titlesAreMarkedByOutcome();
     void aHungCheckGivesUp();
     void aBlockedCheckNeverDelaysAClick();
+    void anAnswerForTheShelfShownBeforeMarksNothing();
     void checkAllSaysWhenEveryFolderIsThere();
     void checkAllListsWhatIsGoneOrNotReachable();
     void checkAllChangesExactlyOneSlot_data();
@@ -287,6 +288,25 @@ void TestFolderChecks::aBlockedCheckNeverDelaysAClick()
     QTRY_VERIFY(b.panelChecked());
     QVERIFY(!b.location(1)->font().strikeOut());
     QCOMPARE(b.location(1)->toolTip(), QStringLiteral("Three\n/srv/three"));
+}
+
+void TestFolderChecks::anAnswerForTheShelfShownBeforeMarksNothing()
+{
+    Cabinets b(true);
+    b.probe->set(QStringLiteral("/srv/t1"), FolderOutcome::gone());
+    // Shelf 3's own check of its first folder has not answered yet when shelf 1's answers come.
+    b.probe->hold(QStringLiteral("/srv/three"));
+    QTest::mouseClick(b.form->findChild<QWidget*>("lblShelf3"), Qt::LeftButton);
+    b.probe->open();
+    QTRY_COMPARE(b.probe->answered(), 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(b.location(1)->text(), QStringLiteral("Three"));
+    QVERIFY(!b.location(1)->font().strikeOut());
+    QCOMPARE(b.location(1)->toolTip(), QStringLiteral("Three\n/srv/three"));
+    QVERIFY(!b.panelChecked());
+    b.probe->letGo(QStringLiteral("/srv/three"));
+    QTRY_VERIFY(b.panelChecked());
+    QVERIFY(!b.location(1)->font().strikeOut());
 }
 
 // ---- Check all ----
