@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -252,6 +253,7 @@ private Q_SLOTS:
     void namesABackupCannotHoldAreRefused();
     void nameThatIsNotAFileIsLeftAlone_data();
     void nameThatIsNotAFileIsLeftAlone();
+    void linkPutInPlaceWhileExportingIsNeverWrittenThrough();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup_data();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup();
     void draftsOfKilledBackupsAreRemoved();
@@ -509,6 +511,52 @@ void TestBackup::nameThatIsNotAFileIsLeftAlone()
 
     QCOMPARE(BackupExport::exportSettings(*rig.store, file), file + ": " + why);
     QCOMPARE(snapshot(root.path()), before);
+}
+
+// Another program puts a link in the backup's place while the export runs: at each of the export's
+// looks at the name in turn. Whenever it comes, the file it points to is never written.
+void TestBackup::linkPutInPlaceWhileExportingIsNeverWrittenThrough()
+{
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    const QByteArray backup = utf16File(BackupExport::text(*rig.store).text);
+    const QString refused = QStringLiteral("It is a symbolic link, and a backup is never written through a link.");
+    QStringList outcomes;
+    for (int k = 1;; ++k) {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("backup") && QDir(root.path()).mkpath("elsewhere"));
+        const QString file = root.filePath("backup/" + BackupExport::kFileName);
+        const QString document = root.filePath("elsewhere/document.txt");
+        QVERIFY(StoreRig::writeFile(document, "the user's own document"));
+        QProcess driver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", QStringLiteral(ORVANTA_LINKSWAP_SHIM));
+        // A sanitizer's runtime would otherwise insist on being the first library.
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+        environment.insert("ORVANTA_SWAP_PATH", file);
+        environment.insert("ORVANTA_SWAP_TARGET", document);
+        environment.insert("ORVANTA_SWAP_AT", QString::number(k));
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(ORVANTA_STORE_DRIVER), {"export-limited", rig.storePath, file, "100000000"});
+        QVERIFY(driver.waitForFinished(60000));
+        const QStringList printed = QString::fromUtf8(driver.readAllStandardOutput()).split('\n');
+        QCOMPARE(StoreRig::readFile(document), QByteArray("the user's own document"));
+        if (!QFileInfo(file).isSymLink()) {
+            // No link came, as the export looks no more often: it is the backup.
+            QCOMPARE(printed, (QStringList{"exported", "", ""}));
+            QCOMPARE(StoreRig::readFile(file), backup);
+            QVERIFY2(k > 2, qPrintable(QString::number(k)));
+            break;
+        }
+        // The link came before the export's last look at the name: the export was refused.
+        QCOMPARE(printed, (QStringList{"failed", file + ": " + refused, ""}));
+        QCOMPARE(QDir(root.filePath("backup"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{BackupExport::kFileName});
+        outcomes << QString::number(k);
+    }
+    qInfo("refused with the link put in place at looks %s", qPrintable(outcomes.join(", ")));
 }
 
 void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup_data()
