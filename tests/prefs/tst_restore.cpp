@@ -93,6 +93,7 @@ private Q_SLOTS:
     void roundTripGivesBackEveryValue_data();
     void roundTripGivesBackEveryValue();
     void refusedRecheckOrCancelChangesNothing();
+    void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
     void fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn();
     void homeFolderIsOfferedInPlaceOfAnother_data();
@@ -208,21 +209,36 @@ void TestRestore::refusedRecheckOrCancelChangesNothing()
     QVERIFY(desk.copiesAside().isEmpty());
 }
 
+void TestRestore::refusedFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not an export") << QByteArray("Shopping list\nmilk\n\n")
+                                   << "Line 1: It is not a registry export: its first line is not \"REGEDIT4\".";
+    const QByteArray names = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\"
+                             "CabinetNames]\r\n\"Cabinet1Name\"=\"Work\"\r\n";
+    QTest::newRow("a value given twice") << names + "\"Cabinet1Name\"=\"Play\"\r\n\r\n"
+                                         << "Line 5: This value was given before in the same key, on line 4.";
+    QTest::newRow("a name too long")
+        << names + "\"Cabinet2Name\"=\"" + QByteArray(25, 'n') + "\"\r\n\r\n"
+        << "Line 5: The cabinet's name has 25 characters; a cabinet's name has at most 24.";
+}
+
 void TestRestore::refusedFileChangesNothing()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
     Desk desk;
     desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
     const QString before = desk.rig.contents();
-    QVERIFY(StoreRig::writeFile(desk.backupFile(), "Shopping list\nmilk\n\n"));
+    QVERIFY(StoreRig::writeFile(desk.backupFile(), bytes));
     desk.open();
     desk.atGate(true);
     desk.rig.dialogs.chooseFile(desk.backupFile()).answer(Answer::Ok);
     desk.trigger();
-    QCOMPARE(desk.rig.dialogs.boxes,
-             QList<Box>({{"Orvanta cannot restore from" + kCrLf + desk.backupFile() + kCrLf + kCrLf +
-                              "Line 1: It is not a registry export: its first line is not \"REGEDIT4\"." + kCrLf +
-                              kCrLf + "Nothing was changed.",
-                          kTitle, Buttons::Ok, Icon::Critical}}));
+    QCOMPARE(desk.rig.dialogs.boxes, QList<Box>({{"Orvanta cannot restore from" + kCrLf + desk.backupFile() + kCrLf +
+                                                      kCrLf + why + kCrLf + kCrLf + "Nothing was changed.",
+                                                  kTitle, Buttons::Ok, Icon::Critical}}));
     QCOMPARE(desk.rig.contents(), before);
     QVERIFY(desk.copiesAside().isEmpty());
 }
