@@ -1263,8 +1263,9 @@ void SqliteBackend::clearLeftovers()
     for (const QString& name : damagedDrafts)
         ::unlink(encoded(folder.filePath(name)).constData());
 
-    // The copy goes first: a kill between the two then leaves a journal of nothing, not a copy
-    // that looks whole.
+    // A copy before a restore made under its final name and cut off half way: SQLite's journal beside
+    // it says the copy was empty when the copy began. The copy goes first: a kill between the two then
+    // leaves a journal of nothing, not a copy that looks whole.
     const QString journalEnd = QStringLiteral("-journal");
     for (const QString& name :
          folder.entryList({prefix + QStringLiteral("*") + journalEnd}, QDir::Files | QDir::Hidden | QDir::System)) {
