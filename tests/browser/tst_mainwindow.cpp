@@ -193,7 +193,7 @@ void TestMainWindow::menus_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("items"); // objectName=caption; "-" for a separator
+    QTest::addColumn<QStringList>("items"); // objectName=caption and the key shown; "-" for a separator
     QTest::newRow("File") << "mnuFile"
                           << "&File"
                           << QStringList{"mnuChangeAccessCode=Change Access-Code...",
@@ -205,32 +205,33 @@ void TestMainWindow::menus_data()
                                             "mnuRenameCabinet=&Rename...",
                                             "mnuDeleteCabinet=Delete...",
                                             "mnuSepFind=-",
-                                            "mnuFindLocation=&Find Folder-Location...",
+                                            "mnuFindLocation=&Find Folder-Location... Ctrl+F",
                                             "mnuCheckAllFolderLocations=&Check All Folder-Locations...",
                                             "mnuSepUndo=-",
-                                            "mnuUndo=&Undo",
-                                            "mnuRedo=&Redo"};
+                                            "mnuUndo=&Undo Ctrl+Z",
+                                            "mnuRedo=Re&do Ctrl+Shift+Z"};
     QTest::newRow("Shelf") << "mnuShelves"
                            << "&Shelf"
-                           << QStringList{"mnuRenameShelf=&Rename...", "mnuDeleteShelf=Delete...", "mnuSepBookmarks=-",
-                                          "mnuImportBookmarks=&Import Desktop Bookmarks...",
+                           << QStringList{"mnuRenameShelf=&Rename... F2", "mnuDeleteShelf=Delete... Del",
+                                          "mnuSepBookmarks=-", "mnuImportBookmarks=&Import Desktop Bookmarks...",
                                           "mnuExportBookmarks=&Export to Desktop Bookmarks..."};
     QTest::newRow("Folder-Location") << "mnuContext"
                                      << "Folder-&Location"
-                                     << QStringList{"mnuNewLocation=&New Folder-Location (Shortcut)...",
-                                                    "mnuRenameLocation=&Rename Title...",
-                                                    "mnuRemoveFolderLocation=Remove..."};
+                                     << QStringList{"mnuNewLocation=&New Folder-Location (Shortcut)... Ctrl+N",
+                                                    "mnuRenameLocation=&Rename Title... F2",
+                                                    "mnuRemoveFolderLocation=Remove... Del"};
     QTest::newRow("Settings") << "mnuSettings"
                               << "S&ettings"
                               << QStringList{"mnuBackupNow=Backup &Now...",
-                                             "mnuRestoreBackup=&Restore from Backup...",
                                              "mnuOpenBackupFolder=&Open Backup Folder",
                                              "mnuSetBackupLocation=Set Backup &Location...",
                                              "mnuConfirmBackupOnExit=&Confirm Backup on Exit",
                                              "mnuSep2=-",
-                                             "mnuSaveWinPosOnExit=&Save Window Position on Exit"};
+                                             "mnuSaveWinPosOnExit=&Save Window Position on Exit",
+                                             "mnuSepRestore=-",
+                                             "mnuRestoreBackup=&Restore from Backup..."};
     QTest::newRow("Help") << "mnuHelp"
-                          << "Help" << QStringList{"mnuOpenOrvantaGuide=Open Orvanta Guide"};
+                          << "Help" << QStringList{"mnuOpenOrvantaGuide=Open Orvanta Guide F1"};
 }
 
 void TestMainWindow::menus()
@@ -244,8 +245,16 @@ void TestMainWindow::menus()
     QVERIFY(found);
     QCOMPARE(found->title(), title);
     QStringList shown;
-    for (const QAction* action : found->actions())
-        shown << action->objectName() + "=" + (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : found->actions()) {
+        QString item = action->objectName() + "=" + (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (!action->shortcut().isEmpty()) {
+            item += QLatin1Char(' ') + action->shortcut().toString();
+            // The shelf's and the folder-location's pop-up menus show their keys too.
+            if (menu == "mnuShelves" || menu == "mnuContext")
+                QVERIFY(action->isShortcutVisibleInContextMenu());
+        }
+        shown << item;
+    }
     QCOMPARE(shown, items);
 
     QStringList bar;

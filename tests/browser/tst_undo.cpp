@@ -263,7 +263,7 @@ void TestUndo::everyChangeIsUndoneAndRedoneExactly()
     QVERIFY(after != desk.before);
     QCOMPARE(undo->text(), "&Undo " + name);
     QVERIFY(undo->isEnabled());
-    QCOMPARE(redo->text(), QStringLiteral("&Redo"));
+    QCOMPARE(redo->text(), QStringLiteral("Re&do"));
     QVERIFY(!redo->isEnabled());
 
     desk.rig.dialogs.clear();
@@ -274,7 +274,7 @@ void TestUndo::everyChangeIsUndoneAndRedoneExactly()
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
     QCOMPARE(undo->text(), QStringLiteral("&Undo"));
     QVERIFY(!undo->isEnabled());
-    QCOMPARE(redo->text(), "&Redo " + name);
+    QCOMPARE(redo->text(), "Re&do " + name);
     QVERIFY(redo->isEnabled());
     // The window shows the store as it is now, where the change was made.
     QCOMPARE(desk.rig.selection.activeCabinet, cabinet);
@@ -321,7 +321,7 @@ void TestUndo::keysWalkTheHistoryInOrder()
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), renamed);
     QCOMPARE(desk.item("mnuUndo")->text(), QStringLiteral("&Undo Rename Title"));
-    QCOMPARE(desk.item("mnuRedo")->text(), QStringLiteral("&Redo Move Folder-Location"));
+    QCOMPARE(desk.item("mnuRedo")->text(), QStringLiteral("Re&do Move Folder-Location"));
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), desk.before);
     // Nothing is left to undo: the key does nothing.
@@ -402,7 +402,7 @@ void TestUndo::failedUndoOrRedoChangesNothing()
     QCOMPARE(desk.rig.contents(), was);
     // The step stays, and goes through whole once the disk takes it.
     QCOMPARE(item->text(),
-             redoing ? QStringLiteral("&Redo Move Folder-Location") : QStringLiteral("&Undo Move Folder-Location"));
+             redoing ? QStringLiteral("Re&do Move Folder-Location") : QStringLiteral("&Undo Move Folder-Location"));
     desk.rig.dialogs.clear();
     const int start = plan.writes;
     item->trigger();

@@ -362,7 +362,7 @@ void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()
     QCOMPARE(desk.form->findChild<QLabel*>("lblShelf1")->text(), QStringLiteral("Renamed"));
     // The rename belonged to the cabinets the restore replaced: it is not in the history any more.
     QVERIFY(!undo->isEnabled());
-    QCOMPARE(redo->text(), QStringLiteral("&Redo Restore from Backup"));
+    QCOMPARE(redo->text(), QStringLiteral("Re&do Restore from Backup"));
     redo->trigger();
     QCOMPARE(desk.rig.contents(), restored);
 }

@@ -15,6 +15,16 @@ QAction* addItem(QMenu* menu, const char* name, const QString& caption)
     return action;
 }
 
+// An item that shows the key which does the same where the keys stand (a shelf or a
+// folder-location): the key is the view's, so the item only shows it, in the menu bar's menus and in
+// the pop-up menus alike.
+void showKey(QAction* item, const QKeySequence& key)
+{
+    item->setShortcut(key);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    item->setShortcutVisibleInContextMenu(true);
+}
+
 QMenu* addMenu(QWidget* parent, const char* name, const QString& caption)
 {
     auto* menu = new QMenu(caption, parent);
@@ -45,7 +55,8 @@ MainMenus::MainMenus(QMainWindow* window)
     cabinet->addSeparator()->setObjectName(QStringLiteral("mnuSepUndo"));
     undo = addItem(cabinet, "mnuUndo", QStringLiteral("&Undo"));
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redo = addItem(cabinet, "mnuRedo", QStringLiteral("&Redo"));
+    // R is Rename's: Redo takes d, as KDE's own Redo does.
+    redo = addItem(cabinet, "mnuRedo", QStringLiteral("Re&do"));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
     shelf = addMenu(window, "mnuShelves", QStringLiteral("&Shelf"));
@@ -54,20 +65,28 @@ MainMenus::MainMenus(QMainWindow* window)
     shelf->addSeparator()->setObjectName(QStringLiteral("mnuSepBookmarks"));
     importBookmarks = addItem(shelf, "mnuImportBookmarks", QStringLiteral("&Import Desktop Bookmarks..."));
     exportBookmarks = addItem(shelf, "mnuExportBookmarks", QStringLiteral("&Export to Desktop Bookmarks..."));
+    showKey(renameShelf, QKeySequence(Qt::Key_F2));
+    showKey(deleteShelf, QKeySequence(Qt::Key_Delete));
 
     location = addMenu(window, "mnuContext", QStringLiteral("Folder-&Location"));
     newLocation = addItem(location, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
     renameLocation = addItem(location, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
     removeLocation = addItem(location, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
+    // Insert too, which a screen reader may keep for itself.
+    showKey(newLocation, QKeySequence(Qt::CTRL | Qt::Key_N));
+    showKey(renameLocation, QKeySequence(Qt::Key_F2));
+    showKey(removeLocation, QKeySequence(Qt::Key_Delete));
 
     settings = addMenu(window, "mnuSettings", QStringLiteral("S&ettings"));
     backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));
-    restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
     openBackupFolder = addItem(settings, "mnuOpenBackupFolder", QStringLiteral("&Open Backup Folder"));
     setBackupLocation = addItem(settings, "mnuSetBackupLocation", QStringLiteral("Set Backup &Location..."));
     confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
     settings->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
     saveWinPosOnExit = addItem(settings, "mnuSaveWinPosOnExit", QStringLiteral("&Save Window Position on Exit"));
+    // An addition: after the Part's own items, past a separator.
+    settings->addSeparator()->setObjectName(QStringLiteral("mnuSepRestore"));
+    restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
     for (QAction* check : {confirmBackupOnExit, saveWinPosOnExit}) {
         check->setCheckable(true);
         check->setChecked(true);
@@ -75,6 +94,7 @@ MainMenus::MainMenus(QMainWindow* window)
 
     help = addMenu(window, "mnuHelp", QStringLiteral("Help"));
     guide = addItem(help, "mnuOpenOrvantaGuide", QStringLiteral("Open Orvanta Guide"));
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
 
     for (QMenu* menu : {file, cabinet, shelf, settings, help})
         window->menuBar()->addMenu(menu);

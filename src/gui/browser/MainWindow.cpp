@@ -284,7 +284,7 @@ void MainWindow::showUndoItems()
     undo->setEnabled(history.canUndo());
     undo->setText(history.canUndo() ? QStringLiteral("&Undo ") + history.undoName() : QStringLiteral("&Undo"));
     redo->setEnabled(history.canRedo());
-    redo->setText(history.canRedo() ? QStringLiteral("&Redo ") + history.redoName() : QStringLiteral("&Redo"));
+    redo->setText(history.canRedo() ? QStringLiteral("Re&do ") + history.redoName() : QStringLiteral("Re&do"));
 }
 
 // ---- The views ----
@@ -343,6 +343,14 @@ void MainWindow::flipPreference(const Setting& setting, QAction* item)
     loadExitPreferences();
 }
 
+void MainWindow::openFirstMenu()
+{
+    // As GNOME and KDE do: the first menu opens, on its first item.
+    menuBar()->setActiveAction(m_menus->file->menuAction());
+    if (!m_menus->file->actions().isEmpty())
+        m_menus->file->setActiveAction(m_menus->file->actions().constFirst());
+}
+
 void MainWindow::openHelpFile()
 {
     HelpPages(m_services, this, QCoreApplication::applicationDirPath()).openHelpFile();
@@ -396,6 +404,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_F6 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
         m_browsing->cycleFocus(modifiers == Qt::ShiftModifier);
+        return true;
+    }
+    if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        openFirstMenu();
         return true;
     }
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))

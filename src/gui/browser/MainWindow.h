@@ -57,7 +57,7 @@ public:
     void sessionEnding();
 
 protected:
-    // Alt+F4, F6 and Shift+F6 for every control of the window, before the control sees it.
+    // Alt+F4, F6, Shift+F6 and F10 for every control of the window, before the control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +82,8 @@ private:
     void showUndoItems();
     void showSettingsWindow();
     void openHelpFile();
+    // F10: the menu bar's first menu.
+    void openFirstMenu();
     // The Settings menu's check marks, from the stored preferences.
     void loadExitPreferences();
     // A check item's click: the preference flips, and its mark follows what is stored.
