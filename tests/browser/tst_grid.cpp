@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +93,11 @@ private Q_SLOTS:
     void f6CyclesTheThreeRegions();
     void eachViewIsOneTabStopAfterTheTopStrip();
     void focusFrameOnlyWithKeyboardFocus();
+    void clickGivesTheViewTheKeyboardWithoutTheFrame();
+    void clickThenEnterOpens();
+    void clickThenCtrlVPastes();
+    void f10OpensTheFirstMenu();
+    void f1OpensTheHelp();
     void longTitlesAreShortenedOnlyWhenDrawn();
     void screenReadersHearEveryControl();
 };
@@ -176,6 +182,8 @@ void TestGrid::keysRunWhatTheMenusRun_data()
         << "Confirm Location Delete:";
     QTest::newRow("Insert stores a new folder-location")
         << true << 7 << int(Qt::Key_Insert) << "mnuNewLocation" << QStringList{"window"} << "Form3";
+    QTest::newRow("Ctrl+N stores a new folder-location")
+        << true << 7 << int(Qt::Key_N) << "mnuNewLocation" << QStringList{"window"} << "Form3";
 }
 
 void TestGrid::keysRunWhatTheMenusRun()
@@ -213,7 +221,7 @@ void TestGrid::keysRunWhatTheMenusRun()
         for (int n = 9; n < cell; ++n)
             keyed.key(Qt::Key_Down);
     }
-    keyed.key(key);
+    keyed.key(key, key == Qt::Key_N ? Qt::ControlModifier : Qt::NoModifier);
 
     QTest::mouseClick(target(menu), Qt::RightButton);
     menu.closePopups();
@@ -327,9 +335,80 @@ void TestGrid::eachViewIsOneTabStopAfterTheTopStrip()
     b.key(Qt::Key_Backtab);
     b.key(Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), b.find("cmdExit"));
-    // A click on a cell leaves the focus where it was.
-    QTest::mouseClick(b.shelf(5), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), b.find("cmdExit"));
+}
+
+// The frame each cell shows: 1 to 16 for the shelves, 101 to 116 for the folder-locations.
+QList<int> framedCells(const Browser& b)
+{
+    QList<int> cells;
+    for (int n = 1; n <= 16; ++n) {
+        if (b.shelf(n)->property("focusFrameShown").toBool())
+            cells << n;
+        if (b.location(n)->property("focusFrameShown").toBool())
+            cells << 100 + n;
+    }
+    return cells;
+}
+
+void TestGrid::clickGivesTheViewTheKeyboardWithoutTheFrame()
+{
+    Browser b;
+    b.find("cmdExit")->setFocus();
+    QTest::mouseClick(b.shelf(3), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), b.shelves());
+    QCOMPARE(b.shelves()->current(), 3);
+    QCOMPARE(framedCells(b), QList<int>());
+    QTest::mouseClick(b.location(5), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), b.locations());
+    QCOMPARE(b.locations()->current(), 5);
+    QCOMPARE(framedCells(b), QList<int>());
+    // Drawn as a mouse user always sees it: as it is once the focus is elsewhere.
+    const QImage clicked = b.location(5)->grab().toImage();
+    b.key(Qt::Key_F6);
+    QVERIFY(!b.locations()->hasFocus());
+    QCOMPARE(b.location(5)->grab().toImage(), clicked);
+    QTest::mouseClick(b.location(5), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), b.locations());
+    QCOMPARE(b.location(5)->grab().toImage(), clicked);
+    // The first key shows where the keys stand, and acts there.
+    b.key(Qt::Key_Down);
+    QCOMPARE(framedCells(b), QList<int>{106});
+    QCOMPARE(b.rig.selection.activeLocation, 6);
+    // Another click keeps the frame that the keys brought, on the cell clicked.
+    QTest::mouseClick(b.location(12), Qt::LeftButton);
+    QCOMPARE(framedCells(b), QList<int>{112});
+    // A click in the other view moves the keyboard there, without the frame again.
+    QTest::mouseClick(b.shelf(1), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), b.shelves());
+    QCOMPARE(framedCells(b), QList<int>());
+    QVERIFY(b.rig.dialogs.boxes.isEmpty());
+}
+
+void TestGrid::clickThenEnterOpens()
+{
+    Browser b;
+    b.find("cmbCabinets")->setFocus();
+    QTest::mouseClick(b.location(5), Qt::LeftButton);
+    b.key(Qt::Key_Return);
+    QCOMPARE(b.rig.launcher.starts,
+             (QList<RecordingLauncher::Start>{{"folder", "/srv/t5", Launcher::WindowState::NormalWithFocus}}));
+    QCOMPARE(framedCells(b), QList<int>{105});
+}
+
+void TestGrid::clickThenCtrlVPastes()
+{
+    Browser b;
+    b.find("cmbCabinets")->setFocus();
+    QTest::mouseClick(b.location(12), Qt::LeftButton);
+    b.key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(b.locations()->cutMark(), 12);
+    QTest::mouseClick(b.location(2), Qt::LeftButton);
+    b.key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(b.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Title"), QStringLiteral("T12"));
+    QCOMPARE(b.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location2Path"), QStringLiteral("/srv/t12"));
+    QCOMPARE(b.location(2)->text(), QStringLiteral("T12"));
+    QCOMPARE(b.locations()->cutMark(), 0);
+    QVERIFY(b.rig.dialogs.boxes.isEmpty());
 }
 
 void TestGrid::focusFrameOnlyWithKeyboardFocus()
@@ -370,6 +449,42 @@ void TestGrid::focusFrameOnlyWithKeyboardFocus()
     QCOMPARE(framed(), QList<int>());
     QTest::mouseClick(b.location(5), Qt::LeftButton);
     QCOMPARE(b.location(5)->grab().toImage(), locationLook);
+}
+
+// ---- The menu bar ----
+
+void TestGrid::f10OpensTheFirstMenu()
+{
+    Browser b;
+    QTest::mouseClick(b.location(5), Qt::LeftButton);
+    b.key(Qt::Key_F10);
+    auto* file = b.find<QMenu>("mnuFile");
+    QTRY_VERIFY(file->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), file);
+    QCOMPARE(file->activeAction(), b.find<QAction>("mnuChangeAccessCode"));
+    // On to the next menu, as in any menu bar.
+    QTest::keyClick(file, Qt::Key_Right);
+    auto* cabinet = b.find<QMenu>("mnuCabinet");
+    QTRY_VERIFY(cabinet->isVisible());
+    QVERIFY(!file->isVisible());
+    b.closePopups();
+    // Shift+F10 is still the cell's pop-up menu.
+    b.key(Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(b.find<QMenu>("mnuContext")->isVisible());
+    b.closePopups();
+    QVERIFY(b.rig.dialogs.boxes.isEmpty());
+}
+
+void TestGrid::f1OpensTheHelp()
+{
+    Browser b;
+    for (QWidget* from : std::initializer_list<QWidget*>{b.locations(), b.shelves(), b.find("cmbCabinets")}) {
+        from->setFocus();
+        b.key(Qt::Key_F1);
+    }
+    const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("QuelmHelp.htm");
+    const RecordingLauncher::Start help{"document", page, Launcher::WindowState::NormalWithFocus};
+    QCOMPARE(b.rig.launcher.starts, (QList<RecordingLauncher::Start>{help, help, help}));
 }
 
 // ---- Long titles ----

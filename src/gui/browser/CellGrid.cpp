@@ -24,8 +24,13 @@ CellGrid::CellGrid(QWidget* canvas, const Options& options)
         auto* cell = new GridCell(this, n, options.withDetail, canvas);
         cell->setObjectName(QLatin1String(options.cellPrefix) + QString::number(n));
         Twips::place(cell, r.left(), r.top(), r.width(), r.height());
-        connect(cell, &GridCell::pressed, this,
-                [this, n](Qt::MouseButton button, const QPoint& at) { Q_EMIT cellPressed(n, button, at); });
+        connect(cell, &GridCell::pressed, this, [this, n](Qt::MouseButton button, const QPoint& at) {
+            // A click gives the view the keyboard, so that the keys act on what was clicked; the
+            // frame waits for the first key.
+            if (!hasFocus())
+                setFocus(Qt::MouseFocusReason);
+            Q_EMIT cellPressed(n, button, at);
+        });
         connect(cell, &GridCell::doubleClicked, this, [this, n](Qt::MouseButton button) {
             if (button == Qt::LeftButton)
                 Q_EMIT cellDoubleClicked(n);
@@ -86,13 +91,15 @@ void CellGrid::setCutMark(int number)
 
 void CellGrid::showFocusFrame()
 {
-    cell(m_current)->setFocusFrameShown(hasFocus());
+    cell(m_current)->setFocusFrameShown(hasFocus() && m_keyed);
     if (hasFocus())
         announceCurrent();
 }
 
 void CellGrid::announceCurrent()
 {
+    if (!hasFocus())
+        return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(m_current - 1);
     QAccessible::updateAccessibility(&event);
@@ -122,10 +129,20 @@ int CellGrid::target(int key) const
 
 void CellGrid::keyPressEvent(QKeyEvent* event)
 {
+    // The first key after a click shows where the keys stand.
+    if (!m_keyed) {
+        m_keyed = true;
+        cell(m_current)->setFocusFrameShown(hasFocus());
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
         Q_EMIT commanded(m_current, Command::Menu);
+        return;
+    }
+    // Ctrl+N as Insert, which a screen reader may keep for itself.
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_N) {
+        Q_EMIT commanded(m_current, Command::Insert);
         return;
     }
     if (modifiers == Qt::ControlModifier && (key == Qt::Key_X || key == Qt::Key_V)) {
@@ -150,10 +167,13 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
-        // At an edge the key moves nothing and does nothing.
+        // At an edge the key moves nothing and does nothing; Home or End on the cell they lead to
+        // says where the keys stand.
         if (const int next = target(key); next != 0 && next != m_current) {
             setCurrent(next);
             Q_EMIT moved(next);
+        } else if (next == m_current && (key == Qt::Key_Home || key == Qt::Key_End)) {
+            announceCurrent();
         }
         return;
     case Qt::Key_Return:
@@ -180,7 +200,12 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
 void CellGrid::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    cell(m_current)->setFocusFrameShown(true);
+    // Back from another window or a pop-up menu, the frame is as it was.
+    if (event->reason() == Qt::MouseFocusReason)
+        m_keyed = false;
+    else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_keyed = true;
+    cell(m_current)->setFocusFrameShown(m_keyed);
     // Qt tells screen readers of the view itself once the focus has moved, after this: the current
     // cell is told after that, so that the reader ends on it rather than on the list.
     QTimer::singleShot(0, this, [this] {

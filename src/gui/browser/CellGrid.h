@@ -51,6 +51,9 @@ public:
     // The cell picked up with Ctrl+X, marked as cut; 0 for none.
     int cutMark() const { return m_cut; }
     void setCutMark(int number);
+    // Tells screen readers that the keyboard stands on the current cell, while the view has the
+    // focus: after the cell changed under the keys.
+    void announceCurrent();
 
 Q_SIGNALS:
     // The mouse, as it was pressed on a cell.
@@ -72,13 +75,15 @@ protected:
 private:
     // The cell a movement key leads to from the current one; 0 for a key that moves nothing.
     int target(int key) const;
+    // The frame shows on the current cell while the view has the focus, from the first key on
+    // when a click gave it the focus.
     void showFocusFrame();
-    // Tells screen readers that the keyboard stands on the current cell.
-    void announceCurrent();
 
     std::array<GridCell*, kCells> m_cells{};
     QString m_itemNoun;
     int m_current = 1;
     int m_selected = 0;
     int m_cut = 0;
+    // A key was pressed since the view took the focus, or the keys brought the focus.
+    bool m_keyed = true;
 };
