@@ -70,6 +70,26 @@ QImage cell1(const QString& mainWindow)
     return shot.copy(5055 / 15 + 7, menu + 2190 / 15 + 7, 1935 / 15 - 14, 455 / 15 - 14);
 }
 
+// What a reader was told of, each event as "type role: name", for messages.
+QString told(const QList<Heard>& heard)
+{
+    QStringList lines;
+    for (const Heard& h : heard)
+        lines << h.type() + QStringLiteral("(%1) ").arg(h.event.value("detail1").toInt()) + h.role() + ": " + h.name();
+    return lines.join(QStringLiteral(" | "));
+}
+
+// Whether the reader was told of the item by that name: its name changed, or it took the focus.
+bool toldOf(const QList<Heard>& heard, const QString& name)
+{
+    for (const Heard& h : heard) {
+        if (h.role() == "list item" && h.name() == name &&
+            (h.focused() || h.type() == "object:property-change:accessible-name"))
+            return true;
+    }
+    return false;
+}
+
 int darkPixels(const QImage& image)
 {
     int count = 0;
@@ -90,6 +110,10 @@ private Q_SLOTS:
     void startKeepsTheKeyboard();
     void enteringTheShelfColumnEndsOnTheCurrentShelf();
     void cutFolderLocationIsDimmedAndToldCut();
+    void deletedFolderLocationIsToldEmptied();
+    void undoTellsTheFolderLocationBack();
+    void homeOnTheCurrentItemTellsIt();
+    void cabinetPickedWithTheArrowsIsTold();
     void recheckHearsNothingOfTheCode();
     void cleanupTestCase();
 
@@ -282,6 +306,62 @@ void TestReader::cutFolderLocationIsDimmedAndToldCut()
             descriptions << h.name() + ": " + h.source().value("description").toString();
     }
     QCOMPARE(descriptions, QStringList{"Backups: " + m_home.filePath("backup") + "\nCut, to be moved with Ctrl+V."});
+}
+
+// Delete on the current folder-location (the cut one), confirmed: the reader hears the emptied item.
+void TestReader::deletedFolderLocationIsToldEmptied()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "Delete");
+    const QString question = waitForWindow("^Confirm Location Delete:$");
+    QVERIFY2(!question.isEmpty(), "no question before the folder-location is removed");
+    press(question, "Return"); // Yes
+    QVERIFY(waitUntilGone("^Confirm Location Delete:$"));
+    const QList<Heard> after = heard();
+    QVERIFY2(toldOf(after, "Folder-location 1, empty"), qPrintable(told(after)));
+}
+
+void TestReader::undoTellsTheFolderLocationBack()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "ctrl+z");
+    const QList<Heard> after = heard();
+    QVERIFY2(toldOf(after, "Backups"), qPrintable(told(after)));
+}
+
+void TestReader::homeOnTheCurrentItemTellsIt()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "Home");
+    const QList<Heard> after = heard();
+    QVERIFY2(toldOf(after, "Backups"), qPrintable(told(after)));
+}
+
+// From the folder-location panel on to the top strip, where Down picks the next cabinet.
+void TestReader::cabinetPickedWithTheArrowsIsTold()
+{
+    QVERIFY(!m_main.isEmpty());
+    press(m_main, "F6");
+    heard();
+    press(m_main, "Down");
+    const QList<Heard> after = heard();
+    press(m_main, "Up");
+    heard();
+    // The selector's text field takes the reader's focus, holding the cabinet picked.
+    QStringList focused;
+    for (const Heard& h : after) {
+        if (h.focused())
+            focused << h.role() + ": " + h.name() + ": " + h.source().value("text").toString();
+    }
+    QVERIFY2(!focused.isEmpty(), qPrintable(told(after)));
+    QCOMPARE(focused.constLast(), QStringLiteral("text: Cabinet: Cabinet2: "));
+    // Back to the folder-locations, for what follows.
+    press(m_main, "F6");
+    press(m_main, "F6");
+    heard();
 }
 
 // File > Change Access-Code asks for the code again; typed, then the re-check closed with Escape.

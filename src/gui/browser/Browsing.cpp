@@ -76,6 +76,10 @@ void Browsing::showResult(const OperationResult& outcome)
             m_views.locations->grid()->setCurrent(active->location);
         pressLocation(active->location, Qt::LeftButton, QPoint());
     }
+    // What the keys stand on may have changed under them (emptied, moved, pasted, undone): the
+    // reader hears it anew.
+    m_views.shelves->grid()->announceCurrent();
+    m_views.locations->grid()->announceCurrent();
 }
 
 void Browsing::pickCabinet(int index)

@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/Twips.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,16 @@ void CabinetSelector::showEntries(const CabinetSnapshot& snapshot, int activeCab
 void CabinetSelector::showCaption()
 {
     m_caption->setText(QStringLiteral("Shelves of ") + m_combo->currentText());
+}
+
+void CabinetSelector::announcePick()
+{
+    if (!m_combo->hasFocus())
+        return;
+    // The selector's own focus event named the cabinet as it was: its text field, which holds the
+    // cabinet picked, takes the reader's focus now.
+    QAccessibleEvent event(m_combo->lineEdit(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 int CabinetSelector::currentIndex() const

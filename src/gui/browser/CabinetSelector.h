@@ -23,6 +23,10 @@ public:
     // "Shelves of " + the selector's text.
     void showCaption();
 
+    // After a cabinet was picked with the keys while the selector has the focus, a screen reader
+    // hears the cabinet picked.
+    void announcePick();
+
     // The selected entry, -1 when typing has left none selected.
     int currentIndex() const;
 

@@ -144,7 +144,10 @@ void MainWindow::buildControls()
 
 void MainWindow::connectViews()
 {
-    connect(m_selector, &CabinetSelector::cabinetPicked, this, [this](int index) { m_browsing->pickCabinet(index); });
+    connect(m_selector, &CabinetSelector::cabinetPicked, this, [this](int index) {
+        m_browsing->pickCabinet(index);
+        m_selector->announcePick();
+    });
     // Typed text chooses no cabinet: the first one is shown.
     connect(m_selector, &CabinetSelector::textTyped, this, [this] { m_browsing->pickCabinet(0); });
     connect(m_selector, &CabinetSelector::setDefaultRequested, this,
