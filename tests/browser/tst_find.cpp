@@ -6,6 +6,7 @@
 #include "folders/LocationFinder.h"
 #include "windows/FindWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -130,6 +131,7 @@ private Q_SLOTS:
     // The find window
     void windowShowsMatchesAsTyped();
     void arrowsMoveWhileTheTextKeepsTheFocus();
+    void onlyTheTextHasTheFocus();
     void keysChoose_data();
     void keysChoose();
     void doubleClickShowsTheRow();
@@ -211,7 +213,7 @@ void TestFind::windowShowsMatchesAsTyped()
     QTest::keyClicks(textOf(window), "tax");
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(rowTexts(list, 0), (QStringList{"Cabinet2: Work", "Finance", "Tax Papers", "/srv/work/tax"}));
-    QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(0)});
     QTest::keyClick(textOf(window), Qt::Key_Backspace);
     QTest::keyClicks(textOf(window), "ypo");
     QCOMPARE(list->topLevelItemCount(), 0);
@@ -227,7 +229,10 @@ void TestFind::arrowsMoveWhileTheTextKeepsTheFocus()
     showForTyping(window);
     QTest::keyClicks(textOf(window), "photos");
     QTreeWidget* list = listOf(window);
-    const auto currentRow = [list] { return list->indexOfTopLevelItem(list->currentItem()); };
+    const auto currentRow = [list] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 ? list->indexOfTopLevelItem(selected[0]) : -1;
+    };
     QCOMPARE(currentRow(), 0);
     QTest::keyClick(textOf(window), Qt::Key_Up); // already at the top
     QCOMPARE(currentRow(), 0);
@@ -242,6 +247,53 @@ void TestFind::arrowsMoveWhileTheTextKeepsTheFocus()
     // A new word starts again at the best match.
     QTest::keyClicks(textOf(window), " 20");
     QCOMPARE(currentRow(), 0);
+}
+
+// A screen reader hears one focus, the text's: the chosen match is selected, never focused, whether
+// typing, the arrows or a click chose it.
+void TestFind::onlyTheTextHasTheFocus()
+{
+    StoreRig rig;
+    fill(rig);
+    FindWindow window(LocationFinder::read(*rig.store), nullptr);
+    showForTyping(window);
+    QTreeWidget* list = listOf(window);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(textOf(window));
+    QAccessibleInterface* matches = QAccessible::queryAccessibleInterface(list);
+    const auto focusedCells = [matches] {
+        QStringList focused;
+        for (int i = 0; i < matches->childCount(); ++i) {
+            if (matches->child(i)->state().focused)
+                focused << matches->child(i)->text(QAccessible::Name);
+        }
+        return focused;
+    };
+    const auto selectedTitle = [matches] {
+        QStringList selected;
+        for (int i = 0; i < matches->childCount(); ++i) {
+            if (matches->child(i)->state().selected && matches->child(i)->tableCellInterface() &&
+                matches->child(i)->tableCellInterface()->columnIndex() == 2)
+                selected << matches->child(i)->text(QAccessible::Name);
+        }
+        return selected;
+    };
+    QTest::keyClicks(textOf(window), "photos");
+    QCOMPARE(list->topLevelItemCount(), 5);
+    QVERIFY(!list->currentIndex().isValid());
+    QCOMPARE(focusedCells(), QStringList());
+    QCOMPARE(selectedTitle(), QStringList{rowTexts(list, 0)[2]});
+    QVERIFY(text->state().focused);
+    QVERIFY(!matches->state().focused);
+    QTest::keyClick(textOf(window), Qt::Key_Down);
+    QCOMPARE(focusedCells(), QStringList());
+    QCOMPARE(selectedTitle(), QStringList{rowTexts(list, 1)[2]});
+    const QRect third = list->visualItemRect(list->topLevelItem(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    QVERIFY(!list->currentIndex().isValid());
+    QCOMPARE(focusedCells(), QStringList());
+    QCOMPARE(selectedTitle(), QStringList{rowTexts(list, 2)[2]});
+    QCOMPARE(QApplication::focusWidget(), textOf(window));
+    QVERIFY(text->state().focused);
 }
 
 void TestFind::keysChoose_data()

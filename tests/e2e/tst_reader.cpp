@@ -4,7 +4,9 @@
 // screen reader has (atspi-listener.py). The code typed at the gate never reaches the bus; the
 // backup folder opened at the start does not take the keyboard away; entering the shelf column
 // and the folder-location panel ends on the current item; a cut folder-location is dimmed and
-// described as cut. Skipped where the buses or the tools are missing, unless CI is set.
+// described as cut; after a delete or an undo, Home or a cabinet picked with the arrows, the reader
+// is told; in the find window the text keeps the focus and the best match is its active
+// descendant. Skipped where the buses or the tools are missing, unless CI is set.
 #include "DesktopDriver.h"
 #include "TestMain.h"
 #include "store/SettingsStore.h"
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void undoTellsTheFolderLocationBack();
     void homeOnTheCurrentItemTellsIt();
     void cabinetPickedWithTheArrowsIsTold();
+    void findWindowKeepsTheFocusInItsText();
     void recheckHearsNothingOfTheCode();
     void cleanupTestCase();
 
@@ -362,6 +365,35 @@ void TestReader::cabinetPickedWithTheArrowsIsTold()
     press(m_main, "F6");
     press(m_main, "F6");
     heard();
+}
+
+// Ctrl+F, words typed: the reader hears the best match as the text box's active descendant, and
+// nothing of the list takes the focus from the text.
+void TestReader::findWindowKeepsTheFocusInItsText()
+{
+    QVERIFY(!m_main.isEmpty());
+    heard();
+    press(m_main, "ctrl+f");
+    const QString find = waitForWindow("^ Find Folder-Location$");
+    QVERIFY2(!find.isEmpty(), "the find window did not open");
+    heard();
+    typeText(find, "back");
+    press(find, "Down");
+    const QList<Heard> typing = heard();
+    press(find, "Escape");
+    QVERIFY(waitUntilGone("^ Find Folder-Location$"));
+    QStringList focused;
+    QStringList descendants;
+    for (const Heard& h : typing) {
+        if (h.focused() || h.type() == "focus:")
+            focused << h.role() + ": " + h.name();
+        if (h.type() == "object:active-descendant-changed")
+            descendants << h.role() + ": " + h.name() + " > " +
+                               h.event.value("data").toObject().value("name").toString();
+    }
+    QVERIFY2(focused.isEmpty(), qPrintable(told(typing)));
+    QVERIFY2(!descendants.isEmpty(), qPrintable(told(typing)));
+    QCOMPARE(descendants.constLast(), QStringLiteral("text: Words to find > Backups"));
 }
 
 // File > Change Access-Code asks for the code again; typed, then the re-check closed with Escape.

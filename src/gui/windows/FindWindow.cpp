@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/FindWindow.h"
 
+#include "ui/ReaderEvents.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +45,8 @@ FindWindow::FindWindow(LocationFinder finder, QWidget* parent) : QDialog(parent)
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // The text keeps the focus; the list is reached by Up and Down from there, or by the mouse.
+    // The chosen match is the selected row, never the list's current item, which screen readers
+    // would hear as a second focus: for them it is the text box's active descendant.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(CabinetColumn, 140);
@@ -59,6 +64,13 @@ FindWindow::FindWindow(LocationFinder finder, QWidget* parent) : QDialog(parent)
 
     connect(m_text, &QLineEdit::textChanged, this, &FindWindow::showMatches);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { choose(Choice::Action::Show); });
+    // A click selects the row as the arrows do; it leaves no current item behind.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid())
+            return;
+        m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        selectRow(current.row());
+    });
     m_text->installEventFilter(this);
     m_text->setFocus();
 }
@@ -73,7 +85,30 @@ void FindWindow::showMatches(const QString& query)
     m_list->clear();
     m_list->addTopLevelItems(rows);
     if (!rows.isEmpty())
-        m_list->setCurrentItem(rows.first());
+        selectRow(0);
+}
+
+int FindWindow::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.constFirst());
+}
+
+void FindWindow::selectRow(int row)
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item)
+        return;
+    m_list->selectionModel()->select(m_list->model()->index(row, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollToItem(item);
+    if (!QAccessible::isActive())
+        return;
+    // The reader hears the match by its title while the text keeps the focus.
+    m_list->doItemsLayout();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
+    if (list && list->tableInterface())
+        ReaderEvents::activeDescendant(m_text, list->tableInterface()->cellAt(row, TitleColumn), row);
 }
 
 void FindWindow::moveSelection(int step)
@@ -81,13 +116,12 @@ void FindWindow::moveSelection(int step)
     const int count = m_list->topLevelItemCount();
     if (count == 0)
         return;
-    const int row = std::clamp(m_list->indexOfTopLevelItem(m_list->currentItem()) + step, 0, count - 1);
-    m_list->setCurrentItem(m_list->topLevelItem(row));
+    selectRow(std::clamp(selectedRow() + step, 0, count - 1));
 }
 
 void FindWindow::choose(Choice::Action action)
 {
-    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const int row = selectedRow();
     if (row < 0 || row >= m_matches.size())
         return;
     const FoundLocation& match = m_matches[row];

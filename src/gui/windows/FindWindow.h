@@ -39,6 +39,9 @@ private:
     void showMatches(const QString& query);
     void choose(Choice::Action action);
     void moveSelection(int step);
+    // The chosen match: the one selected row, -1 for none.
+    int selectedRow() const;
+    void selectRow(int row);
 
     LocationFinder m_finder;
     // The matches shown, in the order of the list's rows.
