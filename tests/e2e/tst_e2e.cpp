@@ -629,8 +629,9 @@ void TestEndToEnd::keyboardAloneRunsASession()
     QCOMPARE(sortedStoreLines(), expected);
     const QStringList openedBefore = opened();
 
-    // From the top strip into the shelves, down to shelf 2, which is named.
-    press(main, "F6");
+    // The click on folder-location 1 gave the folder-location panel the keyboard: back to the
+    // shelves, down to shelf 2, which is named.
+    press(main, "shift+F6");
     press(main, "Down");
     press(main, "F2");
     const QString shelfBox = waitForWindow("^Rename Shelf 2$");
