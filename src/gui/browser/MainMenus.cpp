@@ -72,7 +72,7 @@ MainMenus::MainMenus(QMainWindow* window)
     newLocation = addItem(location, "mnuNewLocation", QStringLiteral("&New Folder-Location (Shortcut)..."));
     renameLocation = addItem(location, "mnuRenameLocation", QStringLiteral("&Rename Title..."));
     removeLocation = addItem(location, "mnuRemoveFolderLocation", QStringLiteral("Remove..."));
-    // Insert too, which a screen reader may keep for itself.
+    // Ctrl+N rather than Insert, which a screen reader may keep for itself.
     showKey(newLocation, QKeySequence(Qt::CTRL | Qt::Key_N));
     showKey(renameLocation, QKeySequence(Qt::Key_F2));
     showKey(removeLocation, QKeySequence(Qt::Key_Delete));
