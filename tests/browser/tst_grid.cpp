@@ -370,7 +370,10 @@ void TestGrid::clickGivesTheViewTheKeyboardWithoutTheFrame()
     QTest::mouseClick(b.location(5), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), b.locations());
     QCOMPARE(b.location(5)->grab().toImage(), clicked);
-    // The first key shows where the keys stand, and acts there.
+    // Ctrl or Shift alone shows nothing; the first key shows where the keys stand, and acts there.
+    b.key(Qt::Key_Control, Qt::ControlModifier);
+    b.key(Qt::Key_Shift, Qt::ShiftModifier);
+    QCOMPARE(framedCells(b), QList<int>());
     b.key(Qt::Key_Down);
     QCOMPARE(framedCells(b), QList<int>{106});
     QCOMPARE(b.rig.selection.activeLocation, 6);

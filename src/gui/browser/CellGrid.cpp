@@ -105,6 +105,28 @@ void CellGrid::announceCurrent()
     QAccessible::updateAccessibility(&event);
 }
 
+namespace {
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int CellGrid::target(int key) const
 {
     const int row = (m_current - 1) % kRows;
@@ -129,13 +151,14 @@ int CellGrid::target(int key) const
 
 void CellGrid::keyPressEvent(QKeyEvent* event)
 {
-    // The first key after a click shows where the keys stand.
-    if (!m_keyed) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    // The first key after a click shows where the keys stand; Alt or Ctrl alone, as on the way to a
+    // menu, is no key of the view's.
+    if (!m_keyed && !isModifierKey(key)) {
         m_keyed = true;
         cell(m_current)->setFocusFrameShown(hasFocus());
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
     if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
         Q_EMIT commanded(m_current, Command::Menu);
         return;
@@ -200,10 +223,12 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
 void CellGrid::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    // Back from another window or a pop-up menu, the frame is as it was.
-    if (event->reason() == Qt::MouseFocusReason)
+    // Back from another window, a pop-up menu or the menu bar, the frame is as it was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason)
         m_keyed = false;
-    else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+             reason != Qt::MenuBarFocusReason)
         m_keyed = true;
     cell(m_current)->setFocusFrameShown(m_keyed);
     // Qt tells screen readers of the view itself once the focus has moved, after this: the current
