@@ -84,7 +84,7 @@ MainMenus::MainMenus(QMainWindow* window)
     confirmBackupOnExit = addItem(settings, "mnuConfirmBackupOnExit", QStringLiteral("&Confirm Backup on Exit"));
     settings->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
     saveWinPosOnExit = addItem(settings, "mnuSaveWinPosOnExit", QStringLiteral("&Save Window Position on Exit"));
-    // An addition: after the Part's own items, past a separator.
+    // Added after the menu's own items, past a separator.
     settings->addSeparator()->setObjectName(QStringLiteral("mnuSepRestore"));
     restore = addItem(settings, "mnuRestoreBackup", QStringLiteral("&Restore from Backup..."));
     for (QAction* check : {confirmBackupOnExit, saveWinPosOnExit}) {
