@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 GridCell::GridCell(CellGrid* grid, int number, bool withDetail, QWidget* canvas)
@@ -81,9 +82,18 @@ QString GridCell::shownText() const
     // Shortening lays the text out, the costliest step of showing a shelf: it is done again only
     // for another text, font or width.
     const int width = contentsRect().width();
-    if (!m_shown || m_shown->text != text() || m_shown->width != width || m_shown->font != font())
-        m_shown = Shown{text(), font(), width, fontMetrics().elidedText(text(), Qt::ElideRight, width)};
-    return m_shown->shown;
+    const auto found = std::find_if(m_shown.begin(), m_shown.end(), [&](const Shown& shown) {
+        return shown.text == text() && shown.width == width && shown.font == font();
+    });
+    if (found != m_shown.end()) {
+        std::rotate(m_shown.begin(), found, found + 1);
+    } else {
+        if (m_shown.size() == kShownKept)
+            m_shown.pop_back();
+        m_shown.insert(m_shown.begin(),
+                       Shown{text(), font(), width, fontMetrics().elidedText(text(), Qt::ElideRight, width)});
+    }
+    return m_shown.front().shown;
 }
 
 void GridCell::updateToolTip()

@@ -6,6 +6,7 @@
 #include <QMimeData>
 
 #include <optional>
+#include <vector>
 
 class CellGrid;
 
@@ -80,12 +81,14 @@ private:
     bool m_cut = false;
     // Where the left button went down, until a drag starts or the button is let go.
     std::optional<QPoint> m_pressedAt;
-    // The text as last shortened, and for what.
+    // The texts last shortened, and for what, the latest first: one for each cabinet, so that going
+    // back to a cabinet lays none of its shelves' names out again.
     struct Shown {
         QString text;
         QFont font;
         int width = 0;
         QString shown;
     };
-    mutable std::optional<Shown> m_shown;
+    static constexpr std::size_t kShownKept = 3;
+    mutable std::vector<Shown> m_shown;
 };
