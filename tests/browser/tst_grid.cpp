@@ -421,35 +421,25 @@ void TestGrid::focusFrameOnlyWithKeyboardFocus()
     QTest::mouseClick(b.location(5), Qt::LeftButton);
     const QImage shelfLook = b.shelf(12)->grab().toImage();
     const QImage locationLook = b.location(5)->grab().toImage();
-    const auto framed = [&b] {
-        QList<int> cells;
-        for (int n = 1; n <= 16; ++n) {
-            if (b.shelf(n)->property("focusFrameShown").toBool())
-                cells << n;
-            if (b.location(n)->property("focusFrameShown").toBool())
-                cells << 100 + n;
-        }
-        return cells;
-    };
-    QCOMPARE(framed(), QList<int>());
+    QCOMPARE(framedCells(b), QList<int>());
 
     b.shelves()->setFocus();
     b.key(Qt::Key_F6);
     b.key(Qt::Key_F6, Qt::ShiftModifier);
-    QCOMPARE(framed(), QList<int>{12});
+    QCOMPARE(framedCells(b), QList<int>{12});
     QVERIFY(b.shelf(12)->grab().toImage() != shelfLook);
     b.key(Qt::Key_F6);
-    QCOMPARE(framed(), QList<int>{105});
+    QCOMPARE(framedCells(b), QList<int>{105});
     QCOMPARE(b.shelf(12)->grab().toImage(), shelfLook);
     QVERIFY(b.location(5)->grab().toImage() != locationLook);
     // The frame follows the keys, and a click while the view has the focus.
     b.key(Qt::Key_Down);
-    QCOMPARE(framed(), QList<int>{106});
+    QCOMPARE(framedCells(b), QList<int>{106});
     QTest::mouseClick(b.location(9), Qt::LeftButton);
-    QCOMPARE(framed(), QList<int>{109});
+    QCOMPARE(framedCells(b), QList<int>{109});
     // Away from the views, the cells look as a mouse user always sees them.
     b.key(Qt::Key_F6);
-    QCOMPARE(framed(), QList<int>());
+    QCOMPARE(framedCells(b), QList<int>());
     QTest::mouseClick(b.location(5), Qt::LeftButton);
     QCOMPARE(b.location(5)->grab().toImage(), locationLook);
 }

@@ -3,6 +3,7 @@
 // namespace of the test's own (the test runs itself again under unshare -m, as root), filled up to
 // its last byte. Skipped where it cannot be mounted, except under CI=true, where that fails.
 #include "MainWindowFixture.h"
+#include "PrivateMounts.h"
 #include "TestMain.h"
 
 #include "exchange/BackupExport.h"
@@ -15,10 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
-#include <vector>
 
 using Answer = Dialogs::Answer;
 using Box = ScriptedDialogs::Box;
@@ -178,26 +175,8 @@ int main(int argc, char* argv[])
 {
     // Once more in a mount namespace of its own, whose mounts end with it; where none can be made,
     // the tests say why they cannot run.
-    if (qEnvironmentVariableIsEmpty(kInNamespace)) {
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("--propagation"),
-                                                QStringLiteral("private"), QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-            qputenv(kInNamespace, "a mount namespace cannot be made here (unshare -m needs root and util-linux)");
-        } else {
-            qputenv(kInNamespace, "1");
-            std::fflush(stdout);
-            QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-            std::vector<char*> args{const_cast<char*>("unshare"), const_cast<char*>("-m"),
-                                    const_cast<char*>("--propagation"), const_cast<char*>("private"), self.data()};
-            for (int i = 1; i < argc; ++i)
-                args.push_back(argv[i]);
-            args.push_back(nullptr);
-            ::execvp("unshare", args.data());
-            std::perror("unshare");
-            return 1;
-        }
-    }
+    if (const QString why = PrivateMounts::enter(argc, argv, kInNamespace); !why.isEmpty())
+        qputenv(kInNamespace, why.toUtf8());
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestFullDisk test;

@@ -7,6 +7,7 @@
 // the share and a local one beside it, over and over, opens the folder picker, stores a pasted
 // local folder, and ends; the test checks the store and what the main window shows.
 #include "DesktopDriver.h"
+#include "PrivateMounts.h"
 #include "StoreRig.h"
 #include "TestMain.h"
 #include "store/AccessCode.h"
@@ -28,10 +29,8 @@
 
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include <unistd.h>
 
@@ -312,23 +311,8 @@ int main(int argc, char* argv[])
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
         return missing("there is no /dev/fuse");
     // Once more in a mount namespace of its own, whose mounts end with it.
-    if (qEnvironmentVariableIsEmpty(kInNamespace)) {
-        QProcess probe;
-        probe.start("unshare", {"-m", "--propagation", "private", "true"});
-        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
-            return missing("a mount namespace cannot be made here (unshare -m needs root)");
-        qputenv(kInNamespace, "1");
-        std::fflush(stdout);
-        QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-        std::vector<char*> args{const_cast<char*>("unshare"), const_cast<char*>("-m"),
-                                const_cast<char*>("--propagation"), const_cast<char*>("private"), self.data()};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execvp("unshare", args.data());
-        std::perror("unshare");
-        return 1;
-    }
+    if (const QString why = PrivateMounts::enter(argc, argv, kInNamespace); !why.isEmpty())
+        return missing(qPrintable(why));
 
     return onOwnDisplay([&] {
         QApplication app(argc, argv);
