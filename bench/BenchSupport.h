@@ -49,6 +49,7 @@ class NoLauncher : public Launcher {
 public:
     void openFolder(const QString&, WindowState, QObject*, FailureHandler) override {}
     void openDocument(const QString&, QObject*, FailureHandler) override {}
+    void openTerminal(const QString&, QObject*, FailureHandler) override {}
 };
 
 class NoEnd : public ProgramEnder {

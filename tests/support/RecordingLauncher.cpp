@@ -20,3 +20,13 @@ void RecordingLauncher::openDocument(const QString& path, QObject*, FailureHandl
         onFailure(error);
     }
 }
+
+void RecordingLauncher::openTerminal(const QString& folder, QObject*, FailureHandler onFailure)
+{
+    starts.append({QStringLiteral("terminal"), folder, WindowState::NormalWithFocus});
+    if (failNextWith >= 0 && onFailure) {
+        const int error = failNextWith;
+        failNextWith = -1;
+        onFailure(error);
+    }
+}

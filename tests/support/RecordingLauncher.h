@@ -10,7 +10,7 @@
 class RecordingLauncher : public Launcher {
 public:
     struct Start {
-        QString kind; // "folder" or "document"
+        QString kind; // "folder", "document" or "terminal"
         QString path;
         WindowState state = WindowState::NormalWithFocus;
         bool operator==(const Start&) const = default;
@@ -18,6 +18,7 @@ public:
 
     void openFolder(const QString& path, WindowState state, QObject* context, FailureHandler onFailure) override;
     void openDocument(const QString& path, QObject* context, FailureHandler onFailure) override;
+    void openTerminal(const QString& folder, QObject* context, FailureHandler onFailure) override;
 
     QList<Start> starts;
     int failNextWith = -1; // an error number to report for the next start, or -1

@@ -7,7 +7,8 @@
 
 class QObject;
 
-// Starts other programs: the file manager for a folder, the desktop's viewer for a document.
+// Starts other programs: the file manager for a folder, the desktop's viewer for a document, the
+// desktop's terminal in a folder.
 // Neither call waits; a failure is reported later through the callback, and only while the
 // context object still exists.
 class Launcher {
@@ -30,4 +31,8 @@ public:
     // Failures: kFileNotFound for a missing document, kNoAssociation when no viewer can open it,
     // kUnknown for anything else.
     virtual void openDocument(const QString& path, QObject* context, FailureHandler onFailure) = 0;
+    // The terminal starts with the folder as its working directory. Failures: kPathNotFound for a
+    // folder that is not there (or gave no answer in time), kCannotStart when no terminal is
+    // installed or it could not be started.
+    virtual void openTerminal(const QString& folder, QObject* context, FailureHandler onFailure) = 0;
 };

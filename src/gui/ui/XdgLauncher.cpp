@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/XdgLauncher.h"
 
+#include "ui/FolderChecks.h"
+#include "ui/TerminalStarter.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -83,6 +87,43 @@ void XdgLauncher::openDocument(const QString& path, QObject* context, FailureHan
         return;
     }
     start(path, true, context, std::move(onFailure));
+}
+
+void XdgLauncher::openTerminal(const QString& folder, QObject* context, FailureHandler onFailure)
+{
+    QPointer<QObject> guard(context);
+    auto reported = std::make_shared<bool>(false);
+    auto report = [guard, onFailure = std::move(onFailure), reported](int errorNumber) {
+        if (*reported)
+            return;
+        *reported = true;
+        if (errorNumber != 0 && guard && onFailure)
+            onFailure(errorNumber);
+    };
+    const std::optional<TerminalStarter::Command> command =
+        TerminalStarter::find(QProcessEnvironment::systemEnvironment());
+    if (!command) {
+        QTimer::singleShot(0, this, [report] { report(Launcher::kCannotStart); });
+        return;
+    }
+    // The folder may lie on a share that hangs: its look-up and the start run off the drawing
+    // thread, and a start without an answer in time counts as a folder not there.
+    QtConcurrent::run([command = *command, folder] {
+        return TerminalStarter::start(command, folder);
+    }).then(this, [report](TerminalStarter::Started started) {
+        switch (started) {
+        case TerminalStarter::Started::Yes:
+            report(0);
+            break;
+        case TerminalStarter::Started::FolderNotThere:
+            report(Launcher::kPathNotFound);
+            break;
+        case TerminalStarter::Started::CannotStart:
+            report(Launcher::kCannotStart);
+            break;
+        }
+    });
+    QTimer::singleShot(FolderChecks::kGiveUpMs, this, [report] { report(Launcher::kPathNotFound); });
 }
 
 void XdgLauncher::start(const QString& path, bool isDocument, QObject* context, FailureHandler onFailure)
