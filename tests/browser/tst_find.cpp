@@ -308,6 +308,10 @@ void TestFind::keysChoose_data()
                                         << std::optional<Choice>(Choice{Choice::Action::Open, 0, 2, 16});
     QTest::newRow("Ctrl+Enter shows") << int(Qt::Key_Return) << int(Qt::ControlModifier)
                                       << std::optional<Choice>(Choice{Choice::Action::Show, 0, 2, 16});
+    QTest::newRow("Ctrl+T opens a terminal") << int(Qt::Key_T) << int(Qt::ControlModifier)
+                                             << std::optional<Choice>(Choice{Choice::Action::Terminal, 0, 2, 16});
+    QTest::newRow("Ctrl+Shift+C copies the path") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                                  << std::optional<Choice>(Choice{Choice::Action::CopyPath, 0, 2, 16});
     QTest::newRow("Escape closes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << std::optional<Choice>();
 }
 

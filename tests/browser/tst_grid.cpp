@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 using Box = ScriptedDialogs::Box;
 using Prompt = ScriptedDialogs::Prompt;
@@ -297,7 +300,10 @@ void TestGrid::menuKeysOpenThePopUpAtTheCell()
     QCOMPARE(locations ? b.rig.selection.activeLocation : b.rig.selection.activeShelf, 3);
     auto* popup = b.find<QMenu>(menu);
     QTRY_VERIFY(popup->isVisible());
-    QCOMPARE(popup->pos(), cell->mapToGlobal(cell->rect().center()));
+    const QPoint at = cell->mapToGlobal(cell->rect().center());
+    // A menu wider than the room right of the cell ends at the screen's edge instead.
+    const QRect screen = popup->screen()->availableGeometry();
+    QCOMPARE(popup->pos(), QPoint(std::min(at.x(), screen.right() + 1 - popup->width()), at.y()));
     b.closePopups();
     QVERIFY(b.rig.dialogs.boxes.isEmpty());
 }

@@ -219,7 +219,10 @@ void TestMainWindow::menus_data()
                                      << "Folder-&Location"
                                      << QStringList{"mnuNewLocation=&New Folder-Location (Shortcut)... Ctrl+N",
                                                     "mnuRenameLocation=&Rename Title... F2",
-                                                    "mnuRemoveFolderLocation=Remove... Del"};
+                                                    "mnuRemoveFolderLocation=Remove... Del",
+                                                    "mnuSepPath=-",
+                                                    "mnuOpenInTerminal=Open in &Terminal Ctrl+T",
+                                                    "mnuCopyPath=&Copy Path Ctrl+Shift+C"};
     QTest::newRow("Settings") << "mnuSettings"
                               << "S&ettings"
                               << QStringList{"mnuBackupNow=Backup &Now...",

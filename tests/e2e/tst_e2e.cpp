@@ -454,7 +454,10 @@ void TestEndToEnd::removeClearsAFolderLocation()
     clickInMain(main, kLocation2, {"3"});
     QTRY_COMPARE(windowName(main), kMainTitle + " [" + photosFolder() + "]");
     QVERIFY2(!waitForMenu(main).isEmpty(), "the Folder-Location menu did not open");
-    pressInMenu("Up"); // the last item, Remove..., which has no access key
+    // From the top round to the last items: Copy Path, Open in Terminal, then Remove..., which has no
+    // access key.
+    for (int i = 0; i < 3; ++i)
+        pressInMenu("Up");
     pressInMenu("Return");
     const QString confirm = waitForWindow("^Confirm Location Delete:$");
     QVERIFY2(!confirm.isEmpty(), "the removal was not confirmed");

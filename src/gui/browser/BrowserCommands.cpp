@@ -7,10 +7,12 @@
 #include "operations/CheckAllActions.h"
 #include "operations/Deleting.h"
 #include "operations/Moving.h"
+#include "operations/PathCommands.h"
 #include "operations/Renaming.h"
 #include "operations/Restoring.h"
 #include "operations/StepNames.h"
 #include "operations/StoringFolder.h"
+#include "store/CabinetModel.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
 #include "ui/Selection.h"
@@ -113,6 +115,22 @@ void BrowserCommands::renameLocation()
 void BrowserCommands::removeLocation()
 {
     run(kRemoveLocation, [this] { return Deleting(m_services, m_window).removeActiveLocation(); });
+}
+
+void BrowserCommands::openTerminal()
+{
+    PathCommands(m_services, m_window).openTerminal(activeLocationPath());
+}
+
+void BrowserCommands::copyPath()
+{
+    PathCommands(m_services, m_window).copyPath(activeLocationPath());
+}
+
+QString BrowserCommands::activeLocationPath() const
+{
+    const Selection& at = m_services.selection;
+    return CabinetModel(m_services.store).locationPath(at.activeCabinet, at.activeShelf, at.activeLocation);
 }
 
 void BrowserCommands::restoreFromBackup()

@@ -38,6 +38,9 @@ public:
     void newLocation();
     void renameLocation();
     void removeLocation();
+    // Ctrl+T and Ctrl+Shift+C: a terminal in the folder-location's folder, its path on the clipboard.
+    void openTerminal();
+    void copyPath();
     void restoreFromBackup();
     // Ctrl+Z when forth is false, Ctrl+Shift+Z when it is true.
     void walkHistory(bool forth);
@@ -59,6 +62,8 @@ Q_SIGNALS:
 
 private:
     OperationContext context() const;
+    // Empty when the active folder-location holds no folder.
+    QString activeLocationPath() const;
     // Runs an operation made where the window is now; a second one while one waits is refused.
     void run(const QString& name, const OperationRunner::Immediate& operation);
     void start(const QString& name, const OperationRunner::Waiting& operation);

@@ -165,6 +165,12 @@ void Browsing::commandLocation(int location, CellGrid::Command command)
     case CellGrid::Command::Paste:
         m_commands.pasteLocation(location);
         break;
+    case CellGrid::Command::Terminal:
+        m_menus.openTerminal->trigger();
+        break;
+    case CellGrid::Command::CopyPath:
+        m_menus.copyPath->trigger();
+        break;
     case CellGrid::Command::Open:
     case CellGrid::Command::Menu:
         break;

@@ -172,6 +172,14 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
         Q_EMIT commanded(m_current, key == Qt::Key_X ? Command::Cut : Command::Paste);
         return;
     }
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_T) {
+        Q_EMIT commanded(m_current, Command::Terminal);
+        return;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_C) {
+        Q_EMIT commanded(m_current, Command::CopyPath);
+        return;
+    }
     if (modifiers == Qt::AltModifier &&
         (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
         // At an edge there is no neighbour to trade with.

@@ -21,7 +21,7 @@ public:
     static constexpr int kRows = 8;
 
     // What a key asks of the current cell.
-    enum class Command { Open, Rename, Remove, Insert, Menu, Cut, Paste };
+    enum class Command { Open, Rename, Remove, Insert, Menu, Cut, Paste, Terminal, CopyPath };
     Q_ENUM(Command)
 
     struct Options {

@@ -76,6 +76,11 @@ MainMenus::MainMenus(QMainWindow* window)
     showKey(newLocation, QKeySequence(Qt::CTRL | Qt::Key_N));
     showKey(renameLocation, QKeySequence(Qt::Key_F2));
     showKey(removeLocation, QKeySequence(Qt::Key_Delete));
+    location->addSeparator()->setObjectName(QStringLiteral("mnuSepPath"));
+    openTerminal = addItem(location, "mnuOpenInTerminal", QStringLiteral("Open in &Terminal"));
+    showKey(openTerminal, QKeySequence(Qt::CTRL | Qt::Key_T));
+    copyPath = addItem(location, "mnuCopyPath", QStringLiteral("&Copy Path"));
+    showKey(copyPath, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     settings = addMenu(window, "mnuSettings", QStringLiteral("S&ettings"));
     backupNow = addItem(settings, "mnuBackupNow", QStringLiteral("Backup &Now..."));

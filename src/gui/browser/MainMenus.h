@@ -36,6 +36,9 @@ struct MainMenus {
     QAction* newLocation;
     QAction* renameLocation;
     QAction* removeLocation;
+    // The keys are the folder-location panel's and the find window's: these items only show them.
+    QAction* openTerminal;
+    QAction* copyPath;
 
     QMenu* settings;
     QAction* backupNow;

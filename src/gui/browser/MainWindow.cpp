@@ -9,10 +9,12 @@
 #include "browser/LocationPanel.h"
 #include "browser/Palette.h"
 #include "browser/ShelfColumn.h"
+#include "browser/TrayMenu.h"
 #include "browser/WindowPlacement.h"
 #include "folders/LocationFinder.h"
 #include "operations/FolderOpening.h"
 #include "operations/OperationResult.h"
+#include "operations/PathCommands.h"
 #include "prefs/BackupCommands.h"
 #include "prefs/SettingsWindow.h"
 #include "store/Layout.h"
@@ -20,6 +22,7 @@
 #include "store/SettingsStore.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChecks.h"
 #include "ui/ProgramEnder.h"
 #include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
@@ -85,6 +88,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     connectLocationMenus();
     showUndoItems();
     buildTimers();
+    connectTray();
     Controls::fitCaptions(this);
     setOuterHeightTwips(kFullHeight);
     connect(m_commands, &BrowserCommands::shown, this, [this](const OperationResult& outcome) {
@@ -227,6 +231,19 @@ void MainWindow::connectLocationMenus()
     connect(menus.newLocation, &QAction::triggered, m_commands, &BrowserCommands::newLocation);
     connect(menus.renameLocation, &QAction::triggered, m_commands, &BrowserCommands::renameLocation);
     connect(menus.removeLocation, &QAction::triggered, m_commands, &BrowserCommands::removeLocation);
+    connect(menus.openTerminal, &QAction::triggered, m_commands, &BrowserCommands::openTerminal);
+    connect(menus.copyPath, &QAction::triggered, m_commands, &BrowserCommands::copyPath);
+}
+
+void MainWindow::connectTray()
+{
+    m_tray = new TrayMenu(m_services.store, FolderChecks::fileSystem(), this);
+    connect(m_tray, &TrayMenu::openRequested, this, &MainWindow::openFolderOf);
+    connect(m_tray, &TrayMenu::showRequested, this, &MainWindow::bringToFront);
+    connect(m_tray, &TrayMenu::findRequested, this, [this] {
+        bringToFront();
+        findLocation();
+    });
 }
 
 void MainWindow::buildTimers()
@@ -300,10 +317,19 @@ void MainWindow::findLocation()
     const std::optional<FindWindow::Choice> choice = window.choice();
     if (!choice)
         return;
-    if (choice->action == FindWindow::Choice::Action::Open) {
-        FolderOpening(m_services, this)
-            .openFolder(CabinetModel(m_services.store).locationPath(choice->cabinet, choice->shelf, choice->location));
+    const QString path = CabinetModel(m_services.store).locationPath(choice->cabinet, choice->shelf, choice->location);
+    switch (choice->action) {
+    case FindWindow::Choice::Action::Open:
+        FolderOpening(m_services, this).openFolder(path);
         return;
+    case FindWindow::Choice::Action::Terminal:
+        PathCommands(m_services, this).openTerminal(path);
+        return;
+    case FindWindow::Choice::Action::CopyPath:
+        PathCommands(m_services, this).copyPath(path);
+        return;
+    case FindWindow::Choice::Action::Show:
+        break;
     }
     // As the user would reach it: the cabinet picked, the shelf clicked, the folder-location clicked.
     m_browsing->pickCabinet(choice->cabinet);
@@ -315,7 +341,31 @@ void MainWindow::findLocation()
 void MainWindow::setFolderProbe(std::shared_ptr<const FolderProbe> probe)
 {
     m_commands->setFolderProbe(probe);
+    m_tray->setFolderProbe(probe);
     m_locations->setFolderProbe(std::move(probe));
+}
+
+void MainWindow::openFolderOf(const LocationSlot& slot)
+{
+    FolderOpening(m_services, this)
+        .openFolder(CabinetModel(m_services.store).locationPath(slot.cabinet, slot.shelf, slot.location));
+}
+
+void MainWindow::bringToFront()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = this;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_tray->showIcon(windowIcon());
 }
 
 void MainWindow::showSettingsWindow()

@@ -20,6 +20,8 @@ class QMenu;
 class QTimer;
 class ShelfColumn;
 class StoreValues;
+class TrayMenu;
+struct LocationSlot;
 struct Setting;
 
 // The main window: the cabinet selector, the shelf column of the active cabinet and the
@@ -55,12 +57,17 @@ public:
     void exitAppOnRequest();
     // The session ends (the user logs out): nothing is ever unsaved, so the program ends at once.
     void sessionEnding();
+    // Opens the folder of a folder-location of any cabinet as a double-click on it does, for the
+    // tray and the shell.
+    void openFolderOf(const LocationSlot& slot);
 
 protected:
     // Alt+F4, F6, Shift+F6 and F10 for every control of the window, before the control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
+    // The first showing puts the program's icon in the system tray, where the desktop has one.
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     // Timer1: a second after start, the full height and the backup folder's check.
@@ -77,7 +84,11 @@ private:
     void connectMenus();
     void connectLocationMenus();
     void buildTimers();
-    // Ctrl+F: finds a folder-location in any cabinet, then opens its folder or shows it here.
+    void connectTray();
+    // The window, or the box over it that is to be answered first, brought up to the user.
+    void bringToFront();
+    // Ctrl+F: finds a folder-location in any cabinet, then opens its folder, a terminal in it or
+    // copies its path, or shows it here.
     void findLocation();
     void showUndoItems();
     void showSettingsWindow();
@@ -104,6 +115,8 @@ private:
     LocationPanel* m_locations = nullptr;
     QLabel* m_shelfHint = nullptr;
     QLabel* m_locationHint = nullptr;
+    // Made with the window; its icon is made when the window is first shown.
+    TrayMenu* m_tray = nullptr;
 
     QTimer* m_backupCheckTimer = nullptr; // Timer1
     QTimer* m_endTimer = nullptr;         // Timer2

@@ -157,6 +157,17 @@ bool FindWindow::eventFilter(QObject* watched, QEvent* event)
         else if (modifiers == Qt::ControlModifier)
             choose(Choice::Action::Show);
         return true;
+    case Qt::Key_T:
+        if (modifiers != Qt::ControlModifier)
+            break;
+        choose(Choice::Action::Terminal);
+        return true;
+    case Qt::Key_C:
+        // Ctrl+C alone copies the text typed, as in any text box.
+        if (modifiers != (Qt::ControlModifier | Qt::ShiftModifier))
+            break;
+        choose(Choice::Action::CopyPath);
+        return true;
     default:
         break;
     }

@@ -13,13 +13,14 @@ class QTreeWidgetItem;
 
 // Finds folder-locations of all cabinets as the user types. Up and Down move in the matches while
 // the text keeps the focus; Enter asks to open the chosen match's folder, Ctrl+Enter or a
-// double-click to show it in the main window. The window returns the choice; its opener acts.
+// double-click to show it in the main window, Ctrl+T to open a terminal in it, Ctrl+Shift+C to
+// copy its path. The window returns the choice; its opener acts.
 class FindWindow : public QDialog {
     Q_OBJECT
 
 public:
     struct Choice {
-        enum class Action { Open, Show };
+        enum class Action { Open, Show, Terminal, CopyPath };
         Action action = Action::Open;
         int cabinet = 0;
         int shelf = 1;
