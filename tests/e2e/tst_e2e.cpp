@@ -152,6 +152,7 @@ private Q_SLOTS:
     void renamingShelf1NamesIt();
     void pickerStoresTwoFolderLocations();
     void doubleClickOpensTheFolder();
+    void shellReachesTheRunningCopy();
     void removeClearsAFolderLocation();
     void settingsWindowClosesWithEscape();
     void backupNowWritesTheDay();
@@ -167,6 +168,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QProcess> start();
+    // `orvanta` with these arguments from a shell of the same user and session, to its end.
+    struct Shell {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Shell shell(const QStringList& arguments) const;
     QString storePath() const { return m_home.filePath("data/Orvanta1_0/Orvanta1_0.db"); }
     QString program() const { return m_home.filePath("prefix/bin/orvanta"); }
     // The backup picker starts in the installed program's folder, which becomes the backup folder.
@@ -249,6 +257,21 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
     return process;
 }
 
+TestEndToEnd::Shell TestEndToEnd::shell(const QStringList& arguments) const
+{
+    QProcess process;
+    QProcessEnvironment env = programEnvironment(m_home.path());
+    // Nothing to show: no display is needed.
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program(), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 QStringList TestEndToEnd::storeLines() const
 {
     QStringList lines;
@@ -325,6 +348,14 @@ void TestEndToEnd::loginShowsTheMainWindow()
     const QString gate = waitForWindow(kLoginWindow);
     QVERIFY2(!gate.isEmpty(), "the login did not appear");
     QVERIFY(settledShot(gate).save(QStringLiteral("e2e-access-gate.png")));
+
+    // A copy at its gate gives the shell nothing, and reads nothing for it.
+    const QStringList storedAtGate = sortedStoreLines();
+    const Shell atGate = shell({"--path", "tax"});
+    QCOMPARE(atGate.exitCode, 1);
+    QCOMPARE(atGate.out, QString());
+    QCOMPARE(atGate.err, "orvanta: Orvanta is waiting for its access code: type it first.\n");
+    QCOMPARE(sortedStoreLines(), storedAtGate);
 
     typeText(gate, "wrong-code");
     press(gate, "Return");
@@ -446,6 +477,41 @@ void TestEndToEnd::doubleClickOpensTheFolder()
     QCOMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
 }
 
+void TestEndToEnd::shellReachesTheRunningCopy()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QStringList stored = sortedStoreLines();
+    const QStringList openedBefore = opened();
+
+    // Words of the title, in another case: the path, ready for cd "$(orvanta --path ...)".
+    const Shell path = shell({"--path", "TAX", "20"});
+    QCOMPARE(path.err, QString());
+    QCOMPARE(path.exitCode, 0);
+    QCOMPARE(path.out, taxFolder() + "\n");
+
+    const Shell open = shell({"--open", "tax"});
+    QCOMPARE(open.err, QString());
+    QCOMPARE(open.exitCode, 0);
+    QCOMPARE(open.out, QString());
+    QTRY_COMPARE(opened(), openedBefore + QStringList{taxFolder()});
+
+    const Shell none = shell({"--path", "nothing", "like", "it"});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.out, QString());
+    QCOMPARE(none.err, "orvanta: No folder-location matches \"nothing like it\".\n");
+    const Shell noWords = shell({"--open"});
+    QCOMPARE(noWords.exitCode, 2);
+    QCOMPARE(noWords.err, "orvanta: --open needs words of the folder-location's title or path.\n");
+
+    QCOMPARE(opened(), openedBefore + QStringList{taxFolder()});
+    QCOMPARE(sortedStoreLines(), stored);
+    QCOMPARE(m_running->state(), QProcess::Running);
+    // The day's later checks count the folders opened in the window alone.
+    QFile log(m_home.filePath("opened.log"));
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write(openedBefore.join('\n').toUtf8() + '\n');
+}
+
 void TestEndToEnd::removeClearsAFolderLocation()
 {
     QVERIFY(m_running && m_running->state() == QProcess::Running);
@@ -563,6 +629,14 @@ void TestEndToEnd::closeByTheWindowManagerEndsWithTheStoreIntact()
     QVERIFY(waitForWindow("^Exit Orvanta 1\\.0$", 500).isEmpty()); // asked once
     SettingsStore store(storePath());
     QCOMPARE(store.openState(), SettingsStore::OpenState::Ok);
+    QCOMPARE(storeText(), before);
+
+    // With no copy running, the shell is told so, and nothing is started or opened.
+    const Shell alone = shell({"--path", "tax"});
+    QCOMPARE(alone.exitCode, 1);
+    QCOMPARE(alone.out, QString());
+    QCOMPARE(alone.err, "orvanta: Orvanta is not running. Start it and type its access code first.\n");
+    QVERIFY(waitForWindow(kLoginWindow, 1000).isEmpty());
     QCOMPARE(storeText(), before);
 }
 

@@ -35,6 +35,9 @@ public:
     // Why the standing is Unsure, for the user.
     QString failure() const { return m_failure; }
     bool held() const { return m_held; }
+    // The connection the name is held on; further interfaces of the program are adaptors of this
+    // object, answered on it.
+    const QDBusConnection& bus() const { return m_bus; }
     void release();
 
     // Asks the running copy to bring its window up, and waits a moment for its answer. False when

@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "access/AccessGate.h"
+#include "app/LocationsAdaptor.h"
 #include "exchange/BackupExport.h"
 #include "store/Layout.h"
 #include "ui/BlockingWork.h"
@@ -63,6 +64,14 @@ std::optional<int> Startup::showGate()
     m_store.emplace(m_places.storePath);
     m_ender.emplace(*m_store, m_guard);
     m_services.emplace(Services{*m_store, m_selection, m_dialogs, m_launcher, *m_ender});
+    // The shell reaches folder-locations through the running copy, and only once it is unlocked.
+    new LocationsAdaptor(m_guard.bus(),
+                         {[this]() -> SettingsStore* { return m_unlocked ? &*m_store : nullptr; },
+                          [this](const LocationSlot& slot) {
+                              if (m_mainWindow)
+                                  m_mainWindow->openFolderOf(slot);
+                          }},
+                         &m_guard);
     if (!StoreAlerts::reportOpening(*m_store, m_dialogs) ||
         !StoreAlerts::importEarlierSettings(*m_store, m_places.earlierSettingsPath, m_dialogs))
         return 1;
@@ -81,6 +90,7 @@ std::optional<int> Startup::showGate()
             if (!m_mainWindow)
                 m_mainWindow = std::make_unique<MainWindow>(*m_services);
             m_mainWindow->load();
+            m_unlocked = true;
             return m_mainWindow.get();
         },
         [this] { return std::make_unique<MainWindow>(*m_services); });

@@ -68,5 +68,7 @@ private:
     std::optional<GuardReleasingEnder> m_ender;
     std::optional<Services> m_services;
     std::unique_ptr<MainWindow> m_mainWindow;
+    // Once the right code was typed and the main window loaded.
+    bool m_unlocked = false;
     QPointer<AccessGate> m_gate;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ShellRequest.h"
 #include "app/Startup.h"
 #include "ui/QtDialogs.h"
 
@@ -15,7 +16,9 @@ void describeOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Orvanta keeps folder shortcuts in cabinets and shelves, behind an access code, and opens them in your file "
-        "manager."));
+        "manager.\n\nWhile Orvanta runs and its access code has been accepted:\n"
+        "  orvanta --path WORDS...  prints the path of the folder-location that best matches the words\n"
+        "  orvanta --open WORDS...  opens that folder-location's folder in your file manager"));
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -60,6 +63,16 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+    // A request from the shell is answered by the running copy: no window, no display, no store.
+    if (argc > 1) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        if (const std::optional<ShellRequest> request = ShellRequest::from(arguments)) {
+            const QCoreApplication app(argc, argv);
+            return request->run(Startup::Places::defaults().instanceName);
+        }
+    }
     // Printing the help or the version shows no window, so it needs no display: the application is
     // made on the offscreen platform then, unless the command line names a platform.
     if (argc > 1 && asksToPrint(argc, argv))
