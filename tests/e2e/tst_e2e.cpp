@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void renamingShelf1NamesIt();
     void pickerStoresTwoFolderLocations();
     void doubleClickOpensTheFolder();
+    void pathReachesATerminalAndTheClipboard();
     void shellReachesTheRunningCopy();
     void removeClearsAFolderLocation();
     void settingsWindowClosesWithEscape();
@@ -236,6 +238,12 @@ void TestEndToEnd::initTestCase()
     opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + m_home.filePath("opened.log").toUtf8() + "\"\n");
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A terminal of the test's own, found as the desktop's: it notes the folder it was started in.
+    QFile terminal(m_home.filePath("tools/x-terminal-emulator"));
+    QVERIFY(terminal.open(QIODevice::WriteOnly));
+    terminal.write("#!/bin/sh\npwd -P >> \"" + m_home.filePath("terminals.log").toUtf8() + "\"\n");
+    terminal.close();
+    terminal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QStringList TestEndToEnd::opened() const
@@ -250,6 +258,7 @@ std::unique_ptr<QProcess> TestEndToEnd::start()
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = programEnvironment(m_home.path());
+    env.remove("TERMINAL");
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(workFolder());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -475,6 +484,36 @@ void TestEndToEnd::doubleClickOpensTheFolder()
     clickInMain(main, kLocation1, {"--repeat", "2", "--delay", "80", "1"});
     QTRY_COMPARE(opened(), (QStringList{programFolder(), taxFolder()}));
     QCOMPARE(windowName(main), kMainTitle + " [" + taxFolder() + "]");
+}
+
+void TestEndToEnd::pathReachesATerminalAndTheClipboard()
+{
+    QVERIFY(m_running && m_running->state() == QProcess::Running);
+    const QString main = waitForWindow(kMainWindow);
+    QVERIFY(!main.isEmpty());
+    clickInMain(main, kLocation1, {"3"});
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Folder-Location menu did not open");
+    pressInMenu("t"); // Open in &Terminal
+    QFile terminals(m_home.filePath("terminals.log"));
+    QTRY_VERIFY(terminals.exists() && terminals.size() > 0);
+    QVERIFY(terminals.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(terminals.readAll()), taxFolder() + "\n");
+
+    // The pointer leaves and comes back as a hand moves it: under this display a second press at the
+    // very spot where the menu closed opens none.
+    QTRY_COMPARE(programWindows(), QStringList{main});
+    xdo({"mousemove", "--window", main, "5", "5"});
+    clickInMain(main, kLocation1, {"3"});
+    QVERIFY2(!waitForMenu(main).isEmpty(), "the Folder-Location menu did not open");
+    pressInMenu("c"); // &Copy Path
+    // As another program reads the clipboard: the path as text, and the folder as a file.
+    const auto clipboard = [](const QString& target) {
+        return run("xclip", {"-selection", "clipboard", "-t", target, "-o"});
+    };
+    QTRY_COMPARE(clipboard("UTF8_STRING"), taxFolder());
+    // A URI list's lines end in CR LF; the reading drops the LF.
+    QCOMPARE(clipboard("text/uri-list"), QUrl::fromLocalFile(taxFolder()).toString(QUrl::FullyEncoded) + "\r");
+    QCOMPARE(opened(), (QStringList{programFolder(), taxFolder()}));
 }
 
 void TestEndToEnd::shellReachesTheRunningCopy()
@@ -971,7 +1010,7 @@ void TestEndToEnd::cleanupTestCase()
 
 int main(int argc, char* argv[])
 {
-    if (const QString tool = missingTool({"Xvfb", "xdotool", "xprop", "openbox"}); !tool.isEmpty())
+    if (const QString tool = missingTool({"Xvfb", "xdotool", "xprop", "openbox", "xclip"}); !tool.isEmpty())
         return missing(qPrintable(tool + " is not installed"));
     return onOwnDisplay([&] {
         QApplication app(argc, argv);
