@@ -9,10 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,16 +189,27 @@ void removeLeftovers(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    const QDir dir(folder);
-    static const QRegularExpression draft(QRegularExpression::anchoredPattern(QRegularExpression::escape(kFileName) +
-                                                                              QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    for (const QString& name : dir.entryList({kFileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+    // The backup folder may hold thousands of files: each name is looked at as bytes, and only a
+    // draft's is looked at further, through the folder as opened, so that a folder renamed meanwhile
+    // loses nothing else.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = QFile::encodeName(kFileName) + '.';
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix) ||
+            !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
+            continue;
         struct stat info {};
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        if (draft.match(name).hasMatch() && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == ::geteuid())
-            ::unlink(path.constData());
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
+    ::closedir(dir);
 }
 
 } // namespace BackupExport
