@@ -104,3 +104,10 @@ MainMenus::MainMenus(QMainWindow* window)
     for (QMenu* menu : {file, cabinet, shelf, settings, help})
         window->menuBar()->addMenu(menu);
 }
+
+void MainMenus::openFirst(QMenuBar* bar) const
+{
+    bar->setActiveAction(file->menuAction());
+    if (!file->actions().isEmpty())
+        file->setActiveAction(file->actions().constFirst());
+}

@@ -4,12 +4,15 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 
 // The main window's menus and the folder-location's pop-up menu: their items, named, with their
 // captions, keys and check marks, in the order the menu bar shows them. What each item does is the
 // window's to wire.
 struct MainMenus {
     explicit MainMenus(QMainWindow* window);
+    // As GNOME and KDE do with F10: the first menu opens, on its first item.
+    void openFirst(QMenuBar* bar) const;
 
     QMenu* file;
     QAction* changeAccessCode;

@@ -5,18 +5,17 @@
 #include "browser/Backdrop.h"
 #include "browser/BrowserCommands.h"
 #include "browser/CabinetSelector.h"
+#include "browser/FindCommand.h"
 #include "browser/HelpPages.h"
 #include "browser/LocationPanel.h"
 #include "browser/Palette.h"
 #include "browser/ShelfColumn.h"
 #include "browser/TrayMenu.h"
 #include "browser/WindowPlacement.h"
-#include "folders/LocationFinder.h"
 #include "operations/FolderOpening.h"
 #include "operations/OperationResult.h"
-#include "operations/PathCommands.h"
 #include "prefs/BackupCommands.h"
-#include "prefs/SettingsWindow.h"
+#include "prefs/PreferenceItems.h"
 #include "store/Layout.h"
 #include "store/Preferences.h"
 #include "store/SettingsStore.h"
@@ -27,7 +26,6 @@
 #include "ui/Selection.h"
 #include "ui/StoreAlerts.h"
 #include "ui/Twips.h"
-#include "windows/FindWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +80,8 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/resources/orvanta.png")));
     buildControls();
     m_menus = std::make_unique<MainMenus>(this);
+    m_preferences =
+        std::make_unique<PreferenceItems>(m_services, this, m_menus->confirmBackupOnExit, m_menus->saveWinPosOnExit);
     m_browsing = std::make_unique<Browsing>(m_services, this, Browsing::Views{m_selector, m_shelves, m_locations},
                                             *m_menus, *m_commands);
     connectMenus();
@@ -121,7 +121,7 @@ void MainWindow::buildControls()
         Controls::button(m_client, "cmdSettings", QStringLiteral("Settings..."), 5040, 720, 1425, 465);
     QPushButton* help = Controls::button(m_client, "cmdHelp", QStringLiteral("&Help..."), 6600, 720, 1215, 465);
     QPushButton* exit = Controls::button(m_client, "cmdExit", QStringLiteral("Exit (Alt-F4)"), 7920, 705, 1215, 465);
-    connect(settings, &QPushButton::clicked, this, &MainWindow::showSettingsWindow);
+    connect(settings, &QPushButton::clicked, this, [this] { m_preferences->showSettingsWindow(); });
     connect(help, &QPushButton::clicked, this, &MainWindow::openHelpFile);
     connect(exit, &QPushButton::clicked, this, &MainWindow::exitAppOnRequest);
     Backdrop::buildAboveControls(m_client);
@@ -215,9 +215,9 @@ void MainWindow::connectMenus()
     connect(menus.setBackupLocation, &QAction::triggered, this,
             [this] { BackupCommands(m_services, this).setBackupLocation(); });
     connect(menus.confirmBackupOnExit, &QAction::triggered, this,
-            [this] { flipPreference(Layout::promptBackupOnExit(), m_menus->confirmBackupOnExit); });
+            [this] { m_preferences->flip(Layout::promptBackupOnExit(), m_menus->confirmBackupOnExit); });
     connect(menus.saveWinPosOnExit, &QAction::triggered, this,
-            [this] { flipPreference(Layout::saveWinPosOnExit(), m_menus->saveWinPosOnExit); });
+            [this] { m_preferences->flip(Layout::saveWinPosOnExit(), m_menus->saveWinPosOnExit); });
     connect(menus.guide, &QAction::triggered, this, &MainWindow::openHelpFile);
 }
 
@@ -311,31 +311,7 @@ void MainWindow::showUndoItems()
 
 void MainWindow::findLocation()
 {
-    FindWindow window(LocationFinder::read(m_services.store), this);
-    window.move(pos());
-    m_services.dialogs.exec(window);
-    const std::optional<FindWindow::Choice> choice = window.choice();
-    if (!choice)
-        return;
-    const QString path = CabinetModel(m_services.store).locationPath(choice->cabinet, choice->shelf, choice->location);
-    switch (choice->action) {
-    case FindWindow::Choice::Action::Open:
-        FolderOpening(m_services, this).openFolder(path);
-        return;
-    case FindWindow::Choice::Action::Terminal:
-        PathCommands(m_services, this).openTerminal(path);
-        return;
-    case FindWindow::Choice::Action::CopyPath:
-        PathCommands(m_services, this).copyPath(path);
-        return;
-    case FindWindow::Choice::Action::Show:
-        break;
-    }
-    // As the user would reach it: the cabinet picked, the shelf clicked, the folder-location clicked.
-    m_browsing->pickCabinet(choice->cabinet);
-    m_browsing->pressShelf(choice->shelf, Qt::LeftButton, QPoint());
-    m_browsing->pressLocation(choice->location, Qt::LeftButton, QPoint());
-    m_locations->grid()->setFocus(Qt::OtherFocusReason);
+    FindCommand::run(m_services, this, *m_browsing, m_locations->grid());
 }
 
 void MainWindow::setFolderProbe(std::shared_ptr<const FolderProbe> probe)
@@ -366,42 +342,6 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     m_tray->showIcon(windowIcon());
-}
-
-void MainWindow::showSettingsWindow()
-{
-    SettingsWindow window(m_services, this);
-    m_services.dialogs.exec(window);
-    const std::optional<PreferenceChanges> changes = window.changes();
-    if (!changes)
-        return;
-    if (!changes->store(m_services.store))
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    loadExitPreferences();
-}
-
-void MainWindow::loadExitPreferences()
-{
-    const ExitPreferences preferences = ExitPreferences::read(m_services.store);
-    m_menus->confirmBackupOnExit->setChecked(ExitPreferences::isOn(preferences.confirmBackup));
-    m_menus->saveWinPosOnExit->setChecked(ExitPreferences::isOn(preferences.saveWindowPosition));
-}
-
-void MainWindow::flipPreference(const Setting& setting, QAction* item)
-{
-    // The item has toggled its mark already: it was checked when it is clear now.
-    const bool wasChecked = !item->isChecked();
-    if (!m_services.store.save(setting, wasChecked ? QStringLiteral("0") : QStringLiteral("1")))
-        StoreAlerts::reportNotStored(m_services.store, m_services.dialogs);
-    loadExitPreferences();
-}
-
-void MainWindow::openFirstMenu()
-{
-    // As GNOME and KDE do: the first menu opens, on its first item.
-    menuBar()->setActiveAction(m_menus->file->menuAction());
-    if (!m_menus->file->actions().isEmpty())
-        m_menus->file->setActiveAction(m_menus->file->actions().constFirst());
 }
 
 void MainWindow::openHelpFile()
@@ -460,7 +400,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
-        openFirstMenu();
+        m_menus->openFirst(menuBar());
         return true;
     }
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))

@@ -22,7 +22,7 @@ class ShelfColumn;
 class StoreValues;
 class TrayMenu;
 struct LocationSlot;
-struct Setting;
+class PreferenceItems;
 
 // The main window: the cabinet selector, the shelf column of the active cabinet and the
 // folder-location panel of the active shelf. What the user asks for goes to the window's commands as
@@ -91,14 +91,10 @@ private:
     // copies its path, or shows it here.
     void findLocation();
     void showUndoItems();
-    void showSettingsWindow();
     void openHelpFile();
     // F10: the menu bar's first menu.
-    void openFirstMenu();
     // The Settings menu's check marks, from the stored preferences.
-    void loadExitPreferences();
     // A check item's click: the preference flips, and its mark follows what is stored.
-    void flipPreference(const Setting& setting, QAction* item);
 
     Services m_services;
     BrowserCommands* m_commands;
@@ -124,5 +120,6 @@ private:
     QTimer* m_showHintsTimer = nullptr;   // Timer4
 
     std::unique_ptr<MainMenus> m_menus;
+    std::unique_ptr<PreferenceItems> m_preferences;
     std::unique_ptr<Browsing> m_browsing;
 };
