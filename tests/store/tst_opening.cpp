@@ -641,14 +641,20 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
     StoreRig rig;
     rig.store.reset();
     for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal", ".before-restore-20260101-120000.partial",
-                             ".before-restore-20260101-120000-2.partial-journal"})
+                             ".before-restore-20260101-120000-2.partial-journal", ".damaged-20260101-120000.partial"})
         QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
-    // A copy that was made whole stays.
-    QVERIFY(StoreRig::writeFile(rig.storePath + ".before-restore-20260101-110000", "whole"));
+    // Copies that were made whole stay, and so does what only looks like a draft.
+    const QStringList kept{"Orvanta1_0.db.before-restore-20260101-110000", "Orvanta1_0.db.damaged-20260101-110000",
+                           "Orvanta1_0.db.partial", "Orvanta1_0.db.damaged-20260101.partial.txt"};
+    for (const QString& name : kept)
+        QVERIFY(StoreRig::writeFile(rig.dir.filePath(name), "whole"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{"Orvanta1_0.db.before-restore-20260101-110000"});
-    QVERIFY(QFile::remove(rig.storePath + ".before-restore-20260101-110000"));
+    QStringList sorted = kept;
+    sorted.sort();
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files, QDir::Name), sorted);
+    for (const QString& name : kept)
+        QVERIFY(QFile::remove(rig.dir.filePath(name)));
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }

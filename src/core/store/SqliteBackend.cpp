@@ -15,6 +15,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1247,31 +1248,42 @@ void SqliteBackend::clearLeftovers()
 {
     // What a start killed while making the store left behind.
     removeDraft(m_path + QStringLiteral(".new"));
-    // Copies before a restore that a kill cut off half way, with the journal SQLite keeps beside them.
+
+    // The folder is read once and each name compared as bytes: decoding every name and matching it
+    // against patterns cost the start more than the rest of the opening.
     const QFileInfo store(m_path);
-    const QDir folder(store.absolutePath());
-    const QString prefix = store.fileName() + QStringLiteral(".before-restore-");
-    const QStringList drafts =
-        folder.entryList({prefix + QStringLiteral("*") + QLatin1String(kPartialCopy),
-                          prefix + QStringLiteral("*") + QLatin1String(kPartialCopy) + QStringLiteral("-journal")},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : drafts)
-        ::unlink(encoded(folder.filePath(name)).constData());
-    // Copies of a damaged file that a kill cut off before they were whole.
-    const QStringList damagedDrafts = folder.entryList(
-        {store.fileName() + QStringLiteral(".damaged-*") + QLatin1String(kPartialCopy)}, QDir::Files | QDir::Hidden);
-    for (const QString& name : damagedDrafts)
-        ::unlink(encoded(folder.filePath(name)).constData());
+    const QByteArray folder = encoded(store.absolutePath()) + '/';
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray beforeRestore = encoded(store.fileName()) + ".before-restore-";
+    const QByteArray damaged = encoded(store.fileName()) + ".damaged-";
+    const QByteArrayView partial(kPartialCopy);
+    const QByteArrayView journalEnd("-journal");
+    const auto named = [](QByteArrayView name, QByteArrayView start, QByteArrayView end) {
+        return name.size() >= start.size() + end.size() && name.startsWith(start) && name.endsWith(end);
+    };
+    QList<QByteArray> journals;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (entry->d_type == DT_DIR)
+            continue;
+        // Copies before a restore, with the journal SQLite keeps beside them, and copies of a damaged
+        // file, that a kill cut off before they were whole.
+        if (named(name, beforeRestore, partial) || named(name, damaged, partial) ||
+            (named(name, beforeRestore, journalEnd) && name.chopped(journalEnd.size()).endsWith(partial)))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        else if (named(name, beforeRestore, journalEnd))
+            journals.append(folder + name.toByteArray());
+    }
+    ::closedir(dir);
 
     // A copy before a restore made under its final name and cut off half way: SQLite's journal beside
     // it says the copy was empty when the copy began. The copy goes first: a kill between the two then
     // leaves a journal of nothing, not a copy that looks whole.
-    const QString journalEnd = QStringLiteral("-journal");
-    for (const QString& name :
-         folder.entryList({prefix + QStringLiteral("*") + journalEnd}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray journal = encoded(folder.filePath(name));
+    for (const QByteArray& journal : std::as_const(journals)) {
         const QByteArray copy = journal.chopped(journalEnd.size());
-        if (copy.endsWith(kPartialCopy) || !isCutOffCopy(copy, journal))
+        if (!isCutOffCopy(copy, journal))
             continue;
         if (::unlink(copy.constData()) == 0 || errno == ENOENT)
             ::unlink(journal.constData());
