@@ -100,8 +100,13 @@ void AccessGate::buildControls()
     QLabel* codeCaption = makeLabel(this, "Label1", QStringLiteral("Enter Access Code:"), 240, 240, 1695, 195);
     auto* passwordStyle = new PasswordStyle;
     passwordStyle->setParent(this);
+    // A line edit lays out its first, empty text in the application's font before it takes the
+    // window's: with the gate's font as the application's meanwhile, the start loads one font, not two.
+    const QFont applicationFont = QGuiApplication::font();
+    QGuiApplication::setFont(font());
     m_txtAccessCode = makeCodeBox(this, passwordStyle, "txtAccessCode", 240, 480);
     m_txtConfirmAccessCode = makeCodeBox(this, passwordStyle, "txtConfirmAccessCode", 240, 1320);
+    QGuiApplication::setFont(applicationFont);
     m_cmdAccessCode = Controls::button(this, "cmdAccessCode", QStringLiteral("OK"), 2760, 480, 1260, 360);
     m_cmdAccessCode->setDefault(true);
     m_confirmCaption = makeLabel(this, "Label2", QStringLiteral("Retype to confirm:"), 240, 1080, 1575, 195);
