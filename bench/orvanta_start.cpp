@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
         Bench::fill(store);
         return 0;
     }
+    Startup::shareOneHeap();
     QApplication app(argc, argv);
     Bench::quietPlatformNoise();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -50,10 +50,16 @@ QString unescapeMountField(const QByteArray& field)
 
 QList<FileSystemProbe::Mount> readTable(const QString& file)
 {
+    // A table is a few lines, read by every check on a thread of its own: read unbuffered in small
+    // pieces, not into the 16 KiB a buffered read of a file of unknown size takes per thread.
     QFile table(file);
-    if (!table.open(QIODevice::ReadOnly))
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    return FileSystemProbe::parseMountTable(table.readAll());
+    QByteArray content;
+    char piece[2048];
+    for (qint64 read = 0; (read = table.read(piece, sizeof piece)) > 0;)
+        content.append(piece, read);
+    return FileSystemProbe::parseMountTable(content);
 }
 
 } // namespace

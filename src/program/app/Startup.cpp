@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 namespace {
 
 // Nothing waits for the answer; the bound only frees the thread's place in the pool.
@@ -30,6 +32,11 @@ Startup::Places Startup::Places::defaults()
 {
     const QString store = SettingsStore::defaultFilePath();
     return {InstanceGuard::nameFor(store), store, SettingsStore::earlierSettingsFilePath()};
+}
+
+void Startup::shareOneHeap()
+{
+    ::mallopt(M_ARENA_MAX, 1);
 }
 
 Startup::Startup(Dialogs& dialogs, const Places& places)

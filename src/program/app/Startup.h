@@ -42,6 +42,11 @@ public:
         static Places defaults();
     };
 
+    // Called first, before the application and any thread: every thread takes its memory from the
+    // one heap. The folder checks run on up to eight threads of their own, and each would otherwise
+    // keep a heap of its own, at least 132 KiB, for the rest of the run.
+    static void shareOneHeap();
+
     // Whether another copy runs is settled here, before anything else.
     Startup(Dialogs& dialogs, const Places& places);
     ~Startup();

@@ -57,6 +57,7 @@ void handleArguments(const QApplication& app)
 
 int main(int argc, char* argv[])
 {
+    Startup::shareOneHeap();
     // A write past the file-size limit then fails like one on a full disk, and is reported, instead
     // of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
