@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/XdgLauncher.h"
 
+#include "ui/BlockingWork.h"
 #include "ui/FolderChecks.h"
 #include "ui/TerminalStarter.h"
 
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -92,12 +92,8 @@ void XdgLauncher::openDocument(const QString& path, QObject* context, FailureHan
 void XdgLauncher::openTerminal(const QString& folder, QObject* context, FailureHandler onFailure)
 {
     QPointer<QObject> guard(context);
-    auto reported = std::make_shared<bool>(false);
-    auto report = [guard, onFailure = std::move(onFailure), reported](int errorNumber) {
-        if (*reported)
-            return;
-        *reported = true;
-        if (errorNumber != 0 && guard && onFailure)
+    const auto report = [guard, onFailure = std::move(onFailure)](int errorNumber) {
+        if (guard && onFailure)
             onFailure(errorNumber);
     };
     const std::optional<TerminalStarter::Command> command =
@@ -108,22 +104,14 @@ void XdgLauncher::openTerminal(const QString& folder, QObject* context, FailureH
     }
     // The folder may lie on a share that hangs: its look-up and the start run off the drawing
     // thread, and a start without an answer in time counts as a folder not there.
-    QtConcurrent::run([command = *command, folder] {
-        return TerminalStarter::start(command, folder);
-    }).then(this, [report](TerminalStarter::Started started) {
-        switch (started) {
-        case TerminalStarter::Started::Yes:
-            report(0);
-            break;
-        case TerminalStarter::Started::FolderNotThere:
-            report(Launcher::kPathNotFound);
-            break;
-        case TerminalStarter::Started::CannotStart:
-            report(Launcher::kCannotStart);
-            break;
-        }
-    });
-    QTimer::singleShot(FolderChecks::kGiveUpMs, this, [report] { report(Launcher::kPathNotFound); });
+    BlockingWork::run<TerminalStarter::Started>(
+        this, FolderChecks::kGiveUpMs, [command = *command, folder] { return TerminalStarter::start(command, folder); },
+        [report](std::optional<TerminalStarter::Started> started) {
+            if (!started || *started == TerminalStarter::Started::FolderNotThere)
+                report(Launcher::kPathNotFound);
+            else if (*started == TerminalStarter::Started::CannotStart)
+                report(Launcher::kCannotStart);
+        });
 }
 
 void XdgLauncher::start(const QString& path, bool isDocument, QObject* context, FailureHandler onFailure)
