@@ -67,7 +67,7 @@ LocationFinder::LocationFinder(const StoreValues& values)
 {
     static const QRegularExpression notWordCharacters(QStringLiteral("[^\\p{L}\\p{N}]+"));
     for (int c = 0; c < CabinetSnapshot::kCabinets; ++c) {
-        const QString cabinetEntry = QStringLiteral("Cabinet%1: ").arg(c + 1) + values.read(Layout::cabinetName(c));
+        const QString cabinetEntry = CabinetSnapshot::entryFor(c, values.read(Layout::cabinetName(c)));
         for (int s = 1; s <= CabinetSnapshot::kShelves; ++s) {
             const Setting shelfName = Layout::shelfName(c, s);
             const QString shelfLabel = values.value(shelfName.section, shelfName.key).value_or(Layout::kPlaceholder);

@@ -32,7 +32,12 @@ QString CabinetSnapshot::cabinetName(int c) const
 
 QString CabinetSnapshot::cabinetEntry(int c) const
 {
-    return QStringLiteral("Cabinet%1: ").arg(c + 1) + cabinetName(c);
+    return entryFor(c, cabinetName(c));
+}
+
+QString CabinetSnapshot::entryFor(int c, const QString& name)
+{
+    return QStringLiteral("Cabinet%1: ").arg(c + 1) + name;
 }
 
 QString CabinetSnapshot::shelfName(int s) const
@@ -81,7 +86,7 @@ QList<StoredLocation> CabinetModel::storedLocations() const
     const StoreValues values = m_store.readSections(sections);
     QList<StoredLocation> found;
     for (int c = 0; c < CabinetSnapshot::kCabinets; ++c) {
-        const QString entry = QStringLiteral("Cabinet%1: ").arg(c + 1) + values.read(Layout::cabinetName(c));
+        const QString entry = CabinetSnapshot::entryFor(c, values.read(Layout::cabinetName(c)));
         for (int s = 1; s <= CabinetSnapshot::kShelves; ++s) {
             for (int l = 1; l <= CabinetSnapshot::kLocations; ++l) {
                 const QString path = values.read(Layout::locationPath(c, s, l));

@@ -33,6 +33,8 @@ public:
     QString cabinetName(int c) const;
     // The selector's entry for cabinet c: "Cabinet1: " + the name.
     QString cabinetEntry(int c) const;
+    // The same for any cabinet c (0..2) and its stored name, wherever cabinets are listed.
+    static QString entryFor(int c, const QString& name);
     // Shelf s's stored name; empty when none is stored.
     QString shelfName(int s) const;
     // What the shelf column shows: the stored name, or the placeholder when none is stored.

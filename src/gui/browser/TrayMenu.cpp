@@ -5,6 +5,7 @@
 #include "store/Layout.h"
 #include "store/SettingsStore.h"
 #include "store/StoreValues.h"
+#include "store/TextRules.h"
 #include "ui/FolderChecks.h"
 
 #include <QAction>
@@ -21,8 +22,8 @@ QString literal(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A stored name or title, or nothing for the placeholder and blanks.
-QString named(const QString& text)
+// A stored title, or nothing for the placeholder and blanks.
+QString titled(const QString& text)
 {
     return text == Layout::kPlaceholder || text.trimmed().isEmpty() ? QString() : text;
 }
@@ -72,12 +73,11 @@ void TrayMenu::fill()
     const StoreValues values = m_store.readSections(LocationFinder::sections());
     QList<std::pair<int, QString>> folders;
     for (int c = 0; c < CabinetSnapshot::kCabinets; ++c) {
-        QMenu* cabinet =
-            addMenu(literal(QStringLiteral("Cabinet%1: ").arg(c + 1) + values.read(Layout::cabinetName(c))));
+        QMenu* cabinet = addMenu(literal(CabinetSnapshot::entryFor(c, values.read(Layout::cabinetName(c)))));
         cabinet->setObjectName(QStringLiteral("mnuTrayCabinet%1").arg(c + 1));
         for (int s = 1; s <= CabinetSnapshot::kShelves; ++s) {
-            const QString shelfName = named(values.read(Layout::shelfName(c, s)));
-            if (shelfName.isEmpty())
+            const QString shelfName = values.read(Layout::shelfName(c, s));
+            if (!TextRules::isNamedShelf(shelfName))
                 continue;
             QMenu* shelf = cabinet->addMenu(literal(shelfName));
             shelf->setToolTipsVisible(true);
@@ -86,7 +86,7 @@ void TrayMenu::fill()
                 const QString path = values.read(Layout::locationPath(c, s, l));
                 if (path.isEmpty())
                     continue;
-                const QString title = named(values.read(Layout::locationTitle(c, s, l)));
+                const QString title = titled(values.read(Layout::locationTitle(c, s, l)));
                 QAction* item = shelf->addAction(literal(title.isEmpty() ? path : title));
                 item->setObjectName(QStringLiteral("mnuTrayLocation%1_%2_%3").arg(c + 1).arg(s).arg(l));
                 item->setData(path);
