@@ -329,13 +329,7 @@ void MainWindow::openFolderOf(const LocationSlot& slot)
 
 void MainWindow::bringToFront()
 {
-    QWidget* window = QApplication::activeModalWidget();
-    if (!window)
-        window = this;
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
+    Controls::bringUp(this);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -92,9 +92,6 @@ private:
     void findLocation();
     void showUndoItems();
     void openHelpFile();
-    // F10: the menu bar's first menu.
-    // The Settings menu's check marks, from the stored preferences.
-    // A check item's click: the preference flips, and its mark follows what is stored.
 
     Services m_services;
     BrowserCommands* m_commands;

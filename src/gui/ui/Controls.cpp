@@ -4,7 +4,7 @@
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
@@ -149,6 +149,18 @@ void fitCaptions(QWidget* window)
             label->resize(std::min(needed, roomRightOf(label)), label->height());
         shrinkUntil(label, label->text(), label->contentsRect().width() - 2 * label->margin());
     }
+}
+
+void bringUp(QWidget* window)
+{
+    if (QWidget* box = QApplication::activeModalWidget())
+        window = box;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace Controls

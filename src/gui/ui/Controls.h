@@ -37,4 +37,8 @@ QFont designFont(double points = 8.25, bool bold = false);
 // their places and sizes.
 void fitCaptions(QWidget* window);
 
+// Brings up to the user the box that is to be answered first, when one is open, else window
+// (none: nothing), from the taskbar too.
+void bringUp(QWidget* window);
+
 } // namespace Controls

@@ -6,10 +6,9 @@
 #include "exchange/BackupExport.h"
 #include "store/Layout.h"
 #include "ui/BlockingWork.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreAlerts.h"
-
-#include <QApplication>
 
 #include <malloc.h>
 
@@ -111,15 +110,6 @@ std::optional<int> Startup::showGate()
 void Startup::showTopWindow()
 {
     // A box or re-check open over the windows is what the user has to answer first.
-    QWidget* window = QApplication::activeModalWidget();
-    if (!window && m_mainWindow && m_mainWindow->isVisible())
-        window = m_mainWindow.get();
-    if (!window)
-        window = m_gate;
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
+    Controls::bringUp(m_mainWindow && m_mainWindow->isVisible() ? static_cast<QWidget*>(m_mainWindow.get())
+                                                                : m_gate.data());
 }
