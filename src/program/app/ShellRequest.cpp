@@ -29,11 +29,11 @@ void say(const QString& text)
 
 QString whyUnanswered(const QDBusError& error)
 {
-    if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+    // The bus says "no owner" for a name it knows of no program by.
+    if (error.type() == QDBusError::ServiceUnknown ||
+        error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return QStringLiteral("Orvanta is not running. Start it and type its access code first.");
     switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-        return QStringLiteral("Orvanta is not running. Start it and type its access code first.");
     case QDBusError::NoReply:
     case QDBusError::Timeout:
     case QDBusError::TimedOut:
