@@ -91,21 +91,22 @@ void XdgLauncher::openDocument(const QString& path, QObject* context, FailureHan
 
 void XdgLauncher::openTerminal(const QString& folder, QObject* context, FailureHandler onFailure)
 {
-    QPointer<QObject> guard(context);
-    const auto report = [guard, onFailure = std::move(onFailure)](int errorNumber) {
-        if (guard && onFailure)
+    // The context receives the answer: once it is gone, nothing is told.
+    const auto report = [onFailure = std::move(onFailure)](int errorNumber) {
+        if (onFailure)
             onFailure(errorNumber);
     };
     const std::optional<TerminalStarter::Command> command =
         TerminalStarter::find(QProcessEnvironment::systemEnvironment());
     if (!command) {
-        QTimer::singleShot(0, this, [report] { report(Launcher::kCannotStart); });
+        QTimer::singleShot(0, context, [report] { report(Launcher::kCannotStart); });
         return;
     }
     // The folder may lie on a share that hangs: its look-up and the start run off the drawing
     // thread, and a start without an answer in time counts as a folder not there.
     BlockingWork::run<TerminalStarter::Started>(
-        this, FolderChecks::kGiveUpMs, [command = *command, folder] { return TerminalStarter::start(command, folder); },
+        context, FolderChecks::kGiveUpMs,
+        [command = *command, folder] { return TerminalStarter::start(command, folder); },
         [report](std::optional<TerminalStarter::Started> started) {
             if (!started || *started == TerminalStarter::Started::FolderNotThere)
                 report(Launcher::kPathNotFound);
