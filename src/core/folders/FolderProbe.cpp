@@ -4,8 +4,10 @@
 #include "store/FolderPath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <mntent.h>
 
 namespace {
 
@@ -29,37 +31,26 @@ FileSystemProbe::Mount holdingMount(const QString& path, const QList<FileSystemP
     return holder;
 }
 
-// The table escapes blanks, tabs, newlines and backslashes in octal ("\040").
-QString unescapeMountField(const QByteArray& field)
+// The C library's reader of mount tables: it skips blank lines and comments and undoes the
+// table's octal escapes ("\040" for a blank).
+QList<FileSystemProbe::Mount> readMounts(FILE* table)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out += char(code);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
+    QList<FileSystemProbe::Mount> mounts;
+    if (!table)
+        return mounts;
+    mntent entry{};
+    char line[4096];
+    while (getmntent_r(table, &entry, line, sizeof line)) {
+        QString point = QString::fromUtf8(entry.mnt_dir);
+        // Swap has no place in the folder tree.
+        if (!point.startsWith(QLatin1Char('/')))
+            continue;
+        if (point.size() > 1 && point.endsWith(QLatin1Char('/')))
+            point.chop(1);
+        mounts.append({point, QString::fromUtf8(entry.mnt_type)});
     }
-    return QString::fromUtf8(out);
-}
-
-QList<FileSystemProbe::Mount> readTable(const QString& file)
-{
-    // A table is a few lines, read by every check on a thread of its own: read unbuffered in small
-    // pieces, not into the 16 KiB a buffered read of a file of unknown size takes per thread.
-    QFile table(file);
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QByteArray content;
-    char piece[2048];
-    for (qint64 read = 0; (read = table.read(piece, sizeof piece)) > 0;)
-        content.append(piece, read);
-    return FileSystemProbe::parseMountTable(content);
+    endmntent(table);
+    return mounts;
 }
 
 } // namespace
@@ -81,23 +72,19 @@ QString FolderOutcome::description() const
 
 QList<FileSystemProbe::Mount> FileSystemProbe::parseMountTable(const QByteArray& table)
 {
-    QList<Mount> mounts;
-    for (const QByteArray& line : table.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#'))
-            continue;
-        const QList<QByteArray> fields = trimmed.simplified().split(' ');
-        if (fields.size() < 3)
-            continue;
-        QString point = unescapeMountField(fields[1]);
-        // Swap has no place in the folder tree.
-        if (!point.startsWith(QLatin1Char('/')))
-            continue;
-        if (point.size() > 1 && point.endsWith(QLatin1Char('/')))
-            point.chop(1);
-        mounts.append({point, QString::fromUtf8(fields[2])});
-    }
-    return mounts;
+    QByteArray bytes = table;
+    return readMounts(fmemopen(bytes.data(), size_t(bytes.size()), "r"));
+}
+
+QList<FileSystemProbe::Mount> FileSystemProbe::readMountTable(const char* file)
+{
+    FILE* table = setmntent(file, "r");
+    // A table is a few lines, read by every check on a thread of its own: a buffer on the stack, not
+    // one from the heap for each thread.
+    char buffer[2048];
+    if (table)
+        setvbuf(table, buffer, _IOFBF, sizeof buffer);
+    return readMounts(table);
 }
 
 FolderOutcome FileSystemProbe::decide(const QString& resolvedPath, const QString& deepestAncestor,
@@ -157,6 +144,5 @@ FolderOutcome FileSystemProbe::check(const QString& path) const
     const QString rest = cleaned.mid(ancestor.size());
     if (!rest.isEmpty())
         resolved = QDir::cleanPath(resolvedAncestor + QLatin1Char('/') + rest);
-    return decide(resolved, resolvedAncestor, readTable(QStringLiteral("/proc/self/mounts")),
-                  readTable(QStringLiteral("/etc/fstab")));
+    return decide(resolved, resolvedAncestor, readMountTable("/proc/self/mounts"), readMountTable("/etc/fstab"));
 }

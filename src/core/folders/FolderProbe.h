@@ -58,4 +58,6 @@ public:
 
     // A table of mounts as /proc/self/mounts and /etc/fstab write it; blank lines and comments skipped.
     static QList<Mount> parseMountTable(const QByteArray& table);
+    // The table in a file; none when it cannot be read.
+    static QList<Mount> readMountTable(const char* file);
 };

@@ -42,11 +42,7 @@ QStringList rootsToCheck()
         roots.append(home);
 
     QStringList mounts;
-    QFile table(QStringLiteral("/proc/self/mounts"));
-    const QList<FileSystemProbe::Mount> mounted = table.open(QIODevice::ReadOnly)
-                                                      ? FileSystemProbe::parseMountTable(table.readAll())
-                                                      : QList<FileSystemProbe::Mount>();
-    for (const FileSystemProbe::Mount& mount : mounted) {
+    for (const FileSystemProbe::Mount& mount : FileSystemProbe::readMountTable("/proc/self/mounts")) {
         const QString root = normalized(mount.mountPoint);
         if (root.isEmpty() || root == QLatin1String("/") || roots.contains(root) || mounts.contains(root) ||
             isSystemMount(root))
