@@ -66,7 +66,6 @@ struct Heard {
 // below the main window's menu bar, inside the focus frame.
 QImage cell1(const QString& mainWindow)
 {
-    QTest::qWait(500);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(mainWindow.toULongLong()).toImage();
     const int menu = shot.height() - 6525 / 15;
     return shot.copy(5055 / 15 + 7, menu + 2190 / 15 + 7, 1935 / 15 - 14, 455 / 15 - 14);
@@ -256,8 +255,13 @@ void TestReader::startKeepsTheKeyboard()
     QVERIFY2(!files.isEmpty(), "the file manager did not open the backup folder");
     // The file manager's window came up after the message: the message keeps the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), validity, 3000);
-    QTest::qWait(1000);
-    QCOMPARE(activeWindow(), validity);
+    // And keeps it: looked at again and again for a second, never another window's.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1000) {
+        QCOMPARE(activeWindow(), validity);
+        QTest::qWait(50);
+    }
     // So a key with no window named goes to the message, and then the main window has the keyboard.
     xdo({"key", "--clearmodifiers", "Return"});
     QVERIFY(waitUntilGone(kValidityMessage));
@@ -293,10 +297,13 @@ void TestReader::cutFolderLocationIsDimmedAndToldCut()
     QVERIFY2(focused.size() >= 2, qPrintable(focused.join(" | ")));
     QCOMPARE(focused.mid(focused.size() - 2), (QStringList{"list: Locations of Shelf 1: ", "list item: Backups"}));
 
-    const QImage before = cell1(m_main);
+    // The text drawn in full before the cut, and dimmed once the cut is drawn.
+    QImage before;
+    QTRY_VERIFY((before = cell1(m_main), darkPixels(before) > 0));
     press(m_main, "ctrl+x");
+    QImage after;
+    QTRY_VERIFY((after = cell1(m_main), darkPixels(after) * 4 < darkPixels(before)));
     QList<Heard> told = heard();
-    const QImage after = cell1(m_main);
     QVERIFY(after.save(QStringLiteral("e2e-cut-folder-location.png")));
     // Drawn dimmed: the text's dark pixels go, the lighter ones of the dimmed text come.
     QVERIFY(before != after);
