@@ -37,8 +37,12 @@ int TestMain::run(QObject* test, int argc, char* argv[])
     // once the run is over. Without an output of the caller's, the usual one goes on too.
     QTemporaryFile tapLog;
     std::vector<QByteArray> extra;
-    const bool gateSkips = onCi() && tapLog.open();
+    const bool gateSkips = onCi();
     if (gateSkips) {
+        if (!tapLog.open()) {
+            std::printf("FAIL!  : the log of skips could not be made: %s\n", qPrintable(tapLog.errorString()));
+            return 1;
+        }
         tapLog.close();
         bool outputGiven = false;
         for (int i = 1; i < argc; ++i)
@@ -61,10 +65,11 @@ int TestMain::run(QObject* test, int argc, char* argv[])
 
     if (gateSkips) {
         QFile log(tapLog.fileName());
-        const QStringList unseen =
-            log.open(QIODevice::ReadOnly)
-                ? CiGate::skipsThatMayNotStand(log.readAll())
-                : QStringList{QStringLiteral("the TAP log could not be read: ") + log.errorString()};
+        if (!log.open(QIODevice::ReadOnly)) {
+            std::printf("FAIL!  : the log of skips could not be read: %s\n", qPrintable(log.errorString()));
+            return failures + 1;
+        }
+        const QStringList unseen = CiGate::skipsThatMayNotStand(log.readAll());
         for (const QString& skip : unseen)
             std::printf("FAIL!  : %s (a skip fails under CI, where every test must run)\n", qPrintable(skip));
         std::fflush(stdout);
