@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
+#include "StoreRig.h"
 #include "TestMain.h"
 
 #include "app/InstanceGuard.h"
+#include "app/LocationsAdaptor.h"
 #include "app/Startup.h"
 #include "store/AccessCode.h"
+#include "store/Layout.h"
 #include "store/SettingsStore.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +46,11 @@ private Q_SLOTS:
     void desktopReachesTheRunningCopyAsAnApplication();
     void nameIsOnePerStore();
     void anotherUserCanNeitherTakeTheNameNorAskForTheWindow();
+    void laterCopyAskingToReplaceTheNameDoesNotTakeIt();
+    void shellRequestStartsNoServiceForTheName_data();
+    void shellRequestStartsNoServiceForTheName();
+    void shellRequestIsAnsweredWithAFolderOnly_data();
+    void shellRequestIsAnsweredWithAFolderOnly();
 
 private:
     struct Run {
@@ -121,6 +131,33 @@ Call callApplication(const QString& name, const QString& method, const QStringLi
         return {-1, QString(), QStringLiteral("gdbus did not end")};
     return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(),
             QString::fromUtf8(gdbus.readAllStandardError()).trimmed()};
+}
+
+// `orvanta --path` or `--open` as a shell runs it, for the user whose data folder is given: its
+// exit code and what it printed.
+Call runShell(const QStringList& arguments, const QString& dataHome, const QStringList& wrapper = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.remove(QStringLiteral("DISPLAY"));
+    QProcess shell;
+    shell.setProcessEnvironment(env);
+    const QStringList command = wrapper + QStringList{QStringLiteral(ORVANTA_PROGRAM)} + arguments;
+    shell.start(command.constFirst(), command.mid(1));
+    // The answer may come from this process's event loop.
+    if (!QTest::qWaitFor([&shell] { return shell.state() == QProcess::NotRunning; }, 20000))
+        return {-1, QString(), QStringLiteral("orvanta did not end")};
+    // What a bus of the wrapper's own says of itself (as root, of its file limit) is not the program's.
+    QStringList err = QString::fromUtf8(shell.readAllStandardError()).split(QLatin1Char('\n'));
+    err.removeIf([](const QString& line) { return line.startsWith(QLatin1String("dbus-daemon[")); });
+    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1,
+            QString::fromUtf8(shell.readAllStandardOutput()), err.join(QLatin1Char('\n'))};
+}
+
+// The instance name of the program run with this data folder.
+QString instanceNameFor(const QString& dataHome)
+{
+    return InstanceGuard::nameFor(dataHome + QStringLiteral("/Orvanta1_0/Orvanta1_0.db"));
 }
 
 void endHolder(QProcess& holder)
@@ -452,6 +489,144 @@ void TestInstance::anotherUserCanNeitherTakeTheNameNorAskForTheWindow()
     QVERIFY(asker.exitCode() != 0);
     endHolder(holder);
     QCOMPARE(holder.readAllStandardOutput(), QByteArray());
+}
+
+void TestInstance::laterCopyAskingToReplaceTheNameDoesNotTakeIt()
+{
+    QProcess holder;
+    startHolder(holder, name());
+    if (QTest::currentTestFailed())
+        return;
+    // A later process that asks the bus to hand the name over is refused it.
+    const QString later = QStringLiteral("later");
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, later);
+        QVERIFY(bus.isConnected());
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+            name(), QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::DontAllowReplacement);
+        QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+        QCOMPARE(reply.value(), QDBusConnectionInterface::ServiceNotRegistered);
+        const QDBusReply<QString> owner = bus.interface()->serviceOwner(name());
+        QVERIFY(owner.isValid());
+        QVERIFY(owner.value() != bus.baseService());
+    }
+    QDBusConnection::disconnectFromBus(later);
+    // The first still holds it: the next copy is refused and brings its window up.
+    const Run next = runStart(name());
+    QCOMPARE(next.lines, QStringList{kRefused});
+    QCOMPARE(nextLines(holder, 1), QList<QByteArray>{"show"});
+    endHolder(holder);
+}
+
+void TestInstance::shellRequestStartsNoServiceForTheName_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--path") << QStringLiteral("--path");
+    QTest::newRow("--open") << QStringLiteral("--open");
+}
+
+void TestInstance::shellRequestStartsNoServiceForTheName()
+{
+    QFETCH(QString, option);
+    // A bus of its own, which knows a program to start for the instance name: one that leaves a
+    // mark and ends.
+    const QString dataHome = m_dir->filePath(QStringLiteral("data"));
+    const QString services = m_dir->filePath(QStringLiteral("services"));
+    const QString mark = m_dir->filePath(QStringLiteral("started"));
+    QVERIFY(QDir().mkpath(services));
+    const QString starter = m_dir->filePath(QStringLiteral("starter.sh"));
+    {
+        QFile script(starter);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho started >> '" + QFile::encodeName(mark) + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QFile service(services + QLatin1Char('/') + instanceNameFor(dataHome) + QStringLiteral(".service"));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write("[D-BUS Service]\nName=" + instanceNameFor(dataHome).toUtf8() +
+                      "\nExec=" + QFile::encodeName(starter) + "\n");
+        QFile config(m_dir->filePath(QStringLiteral("session.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                     "<servicedir>" +
+                     QFile::encodeName(services) +
+                     "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    }
+    const Call shell = runShell({option, QStringLiteral("tax")}, dataHome,
+                                {QStringLiteral("dbus-run-session"),
+                                 QStringLiteral("--config-file=") + m_dir->filePath(QStringLiteral("session.conf")),
+                                 QStringLiteral("--")});
+    QCOMPARE(shell.err, QStringLiteral("orvanta: Orvanta is not running. Start it and type its access code first.\n"));
+    QCOMPARE(shell.out, QString());
+    QCOMPARE(shell.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(mark));
+}
+
+void TestInstance::shellRequestIsAnsweredWithAFolderOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QList<int>>("opened"); // folder-locations of shelf 1, cabinet 0
+    // "Tax papers" has no folder: it is passed over for the next best, or nothing matches.
+    QTest::newRow("path: the best match with a folder")
+        << QStringList{QStringLiteral("--path"), QStringLiteral("tax")} << 0 << QStringLiteral("/srv/old tax\n")
+        << QString() << QList<int>();
+    QTest::newRow("open: the best match with a folder")
+        << QStringList{QStringLiteral("--open"), QStringLiteral("tax")} << 0 << QString() << QString() << QList<int>{2};
+    QTest::newRow("path: only a title without a folder")
+        << QStringList{QStringLiteral("--path"), QStringLiteral("papers")} << 1 << QString()
+        << QStringLiteral("orvanta: No folder-location matches \"papers\".\n") << QList<int>();
+    QTest::newRow("open: only a title without a folder")
+        << QStringList{QStringLiteral("--open"), QStringLiteral("papers")} << 1 << QString()
+        << QStringLiteral("orvanta: No folder-location matches \"papers\".\n") << QList<int>();
+}
+
+void TestInstance::shellRequestIsAnsweredWithAFolderOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QList<int>, opened);
+    StoreRig rig;
+    const Setting titleOnly = Layout::locationTitle(0, 1, 1);
+    rig.put(titleOnly.section, titleOnly.key, QStringLiteral("Tax papers"));
+    const Setting title = Layout::locationTitle(0, 1, 2);
+    const Setting path = Layout::locationPath(0, 1, 2);
+    rig.put(title.section, title.key, QStringLiteral("Old tax"));
+    rig.put(path.section, path.key, QStringLiteral("/srv/old tax"));
+
+    // This process answers as an unlocked running copy does, on the name the program asks.
+    const QString dataHome = m_dir->filePath(QStringLiteral("data"));
+    const QString name = instanceNameFor(dataHome);
+    const QString connection = QStringLiteral("running copy");
+    QList<int> openedHere;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+        QObject object;
+        new LocationsAdaptor(bus,
+                             {[&rig]() -> SettingsStore* { return rig.store.get(); },
+                              [&openedHere](const LocationSlot& slot) {
+                                  openedHere.append(slot.cabinet == 0 && slot.shelf == 1 ? slot.location : -1);
+                              }},
+                             &object);
+        QVERIFY(bus.registerObject(InstanceGuard::objectPathFor(name), &object, QDBusConnection::ExportAdaptors));
+        QVERIFY(bus.registerService(name));
+
+        const Call shell = runShell(arguments, dataHome);
+        QCOMPARE(shell.err, err);
+        QCOMPARE(shell.out, out);
+        QCOMPARE(shell.exitCode, exitCode);
+        QCOMPARE(openedHere, opened);
+        bus.unregisterObject(InstanceGuard::objectPathFor(name));
+        bus.unregisterService(name);
+    }
+    QDBusConnection::disconnectFromBus(connection);
 }
 
 ORVANTA_TEST_MAIN(TestInstance)

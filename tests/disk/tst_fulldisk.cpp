@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The store and the backup on a disk that is really full: a small tmpfs, mounted in a mount
 // namespace of the test's own (the test runs itself again under unshare -m, as root), filled up to
-// its last byte. Skipped where it cannot be mounted, except under CI=true, where that fails.
+// its last byte. Skipped where it cannot be mounted, except under CI, where that fails.
+#include "CiGate.h"
 #include "MainWindowFixture.h"
 #include "PrivateMounts.h"
 #include "TestMain.h"
@@ -78,7 +79,7 @@ void TestFullDisk::initTestCase()
 {
     const QString why = qEnvironmentVariable(kInNamespace);
     if (why != QLatin1String("1")) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        if (onCi())
             QFAIL(qPrintable(why));
         QSKIP(qPrintable(why));
     }
@@ -90,7 +91,7 @@ void TestFullDisk::initTestCase()
     if (!mount.waitForFinished(10000) || mount.exitCode() != 0) {
         const QString failed =
             QStringLiteral("a tmpfs cannot be mounted here: ") + QString::fromLocal8Bit(mount.readAllStandardError());
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        if (onCi())
             QFAIL(qPrintable(failed));
         QSKIP(qPrintable(failed));
     }

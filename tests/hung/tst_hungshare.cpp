@@ -169,7 +169,7 @@ void TestHungShare::initTestCase()
            timer.elapsed() < 10000)
         QTest::qWait(100);
     if (timer.elapsed() >= 10000) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        if (onCi())
             QFAIL("the FUSE mount could not be made");
         QSKIP("the FUSE mount could not be made here");
     }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestMain.h"
 
+#include "app/InstanceGuard.h"
 #include "store/AccessCode.h"
 #include "store/SettingsStore.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -201,7 +203,15 @@ void TestInstall::installedProgramStartsToTheGate()
     QVERIFY(orvanta.waitForStarted());
     // It finds itself the only copy, opens the store and waits at the gate for the code.
     QTRY_VERIFY_WITH_TIMEOUT(openIn(orvanta.processId(), store), 10000);
-    QThread::msleep(500);
+    // Its event loop runs past the opening: it answers a desktop's Activate, as only a copy
+    // waiting at its gate (or showing a box) does.
+    const QString name = InstanceGuard::nameFor(store);
+    QDBusMessage activate = QDBusMessage::createMethodCall(name, InstanceGuard::objectPathFor(name),
+                                                           "org.freedesktop.Application", "Activate");
+    activate << QVariantMap();
+    activate.setAutoStartService(false);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDBusConnection::sessionBus().call(activate, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage, 20000);
     QCOMPARE(orvanta.state(), QProcess::Running);
     orvanta.kill();
     QVERIFY(orvanta.waitForFinished());

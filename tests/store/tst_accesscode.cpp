@@ -7,9 +7,21 @@
 #include <QTest>
 #include <QThread>
 
+#include <initializer_list>
+
 namespace {
 
 const QString kCode = QStringLiteral("Secret12");
+
+// A stored value from its character codes, as worked out by hand: the first code doubled, then each
+// code plus the one before it.
+QString codes(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.begin()), static_cast<qsizetype>(units.size()));
+}
+
+// kCode in the older scrambled form.
+const QString kScrambledCode = codes({166, 184, 200, 213, 215, 217, 165, 99});
 
 } // namespace
 
@@ -18,8 +30,8 @@ class TestAccessCode : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void scramblingRoundTrips_data();
-    void scramblingRoundTrips();
+    void scramblingGivesTheKnownForm_data();
+    void scramblingGivesTheKnownForm();
     void unscrambling_data();
     void unscrambling();
     void isPlainAscii_data();
@@ -30,25 +42,33 @@ private Q_SLOTS:
     void checkRunsTheWorkGivenBesideIt();
 };
 
-void TestAccessCode::scramblingRoundTrips_data()
+void TestAccessCode::scramblingGivesTheKnownForm_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::newRow("8 letters and digits") << kCode;
-    QTest::newRow("lowest printable") << QStringLiteral("!!!!!!!!");
-    QTest::newRow("highest printable, 32 long") << QString(32, QLatin1Char('~'));
-    QTest::newRow("punctuation") << QStringLiteral("a\"b'c\\d=e,f;g[h]$%");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("8 letters and digits") << kCode << kScrambledCode;
+    QTest::newRow("lowest printable") << QStringLiteral("!!!!!!!!") << QStringLiteral("BBBBBBBB");
+    QTest::newRow("highest printable, 32 long") << QString(32, QLatin1Char('~')) << QString(32, QChar(252));
+    QTest::newRow("punctuation") << QStringLiteral("a\"b'c\\d=e,f;g[h]$%")
+                                 << codes({194, 131, 132, 137, 138, 191, 192, 161, 162, 145, 146, 161, 162, 194, 195,
+                                           197, 129, 73});
     QTest::newRow("control characters") << QStringLiteral("\t\x01\x7f"
-                                                          "abcdefg");
+                                                          "abcdefg")
+                                        << codes({18, 10, 128, 224, 195, 197, 199, 201, 203, 205});
+    QTest::newRow("character beyond Latin-1 counts as ?")
+        << QStringLiteral("S€cret12") << codes({166, 146, 162, 213, 215, 217, 165, 99});
+    QTest::newRow("one character") << QStringLiteral("A") << codes({130});
+    QTest::newRow("empty") << QString() << QString();
 }
 
-void TestAccessCode::scramblingRoundTrips()
+void TestAccessCode::scramblingGivesTheKnownForm()
 {
     QFETCH(QString, code);
-    const QString stored = AccessCode::scramble(code);
-    QCOMPARE(stored.size(), code.size());
-    QCOMPARE(stored[0].unicode(), 2 * code[0].unicode());
-    for (qsizetype i = 1; i < code.size(); ++i)
-        QCOMPARE(stored[i].unicode(), code[i - 1].unicode() + code[i].unicode());
+    QFETCH(QString, stored);
+    QCOMPARE(AccessCode::scramble(code), stored);
+    // The code it was made from reads it back, but for what Latin-1 cannot hold.
+    if (code.contains(QChar(0x20AC)))
+        return;
     const AccessCode::Unscrambled back = AccessCode::unscramble(stored, code);
     QCOMPARE(back.text, code);
     QVERIFY(!back.outOfRange);
@@ -56,30 +76,36 @@ void TestAccessCode::scramblingRoundTrips()
 
 void TestAccessCode::unscrambling_data()
 {
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("decoded");
     QTest::addColumn<bool>("outOfRange");
-    QTest::newRow("right code") << kCode << kCode << kCode << false;
-    QTest::newRow("right code plus one") << kCode << QStringLiteral("Secret123") << kCode << false;
-    QTest::newRow("right code minus its last") << kCode << QStringLiteral("Secret1") << kCode << false;
+    QTest::newRow("right code") << kScrambledCode << kCode << kCode << false;
+    QTest::newRow("right code plus one") << kScrambledCode << QStringLiteral("Secret123") << kCode << false;
+    QTest::newRow("right code minus its last") << kScrambledCode << QStringLiteral("Secret1") << kCode << false;
+    // Past its end the key starts again from its first character.
+    QTest::newRow("key two short") << kScrambledCode << QStringLiteral("Secret")
+                                   << codes({83, 101, 99, 114, 101, 116, 49, 16}) << false;
+    QTest::newRow("key five short") << kScrambledCode << QStringLiteral("Sec")
+                                    << codes({83, 101, 99, 114, 132, 134, 82, 16}) << false;
     QTest::newRow("first letter in another case")
-        << kCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12") << false;
+        << kScrambledCode << QStringLiteral("secret12") << QStringLiteral("3Ecret12") << false;
+    // "!abcdefg" stored; B is 66, twice the 33 of "!": nothing is left to decode.
     QTest::newRow("first key code twice the code's")
-        << QStringLiteral("!abcdefg") << QStringLiteral("Babcdefg") << QString() << true;
+        << codes({66, 130, 195, 197, 199, 201, 203, 205}) << QStringLiteral("Babcdefg") << QString() << true;
     QTest::newRow("out of range halfway")
-        << QStringLiteral("!!!!!!!!") << QStringLiteral("!!!~!!!!") << QStringLiteral("!!!!") << true;
+        << QStringLiteral("BBBBBBBB") << QStringLiteral("!!!~!!!!") << QStringLiteral("!!!!") << true;
     QTest::newRow("key character beyond the code page counts as ?")
-        << kCode << QStringLiteral("S€cret12") << QStringLiteral("Se\u0089ret12") << false;
+        << kScrambledCode << QStringLiteral("S€cret12") << QStringLiteral("Se\u0089ret12") << false;
 }
 
 void TestAccessCode::unscrambling()
 {
-    QFETCH(QString, code);
+    QFETCH(QString, stored);
     QFETCH(QString, key);
     QFETCH(QString, decoded);
     QFETCH(bool, outOfRange);
-    const AccessCode::Unscrambled result = AccessCode::unscramble(AccessCode::scramble(code), key);
+    const AccessCode::Unscrambled result = AccessCode::unscramble(stored, key);
     QCOMPARE(result.text, decoded);
     QCOMPARE(result.outOfRange, outOfRange);
 }
@@ -117,7 +143,7 @@ void TestAccessCode::storedIsTheHashNeverTheCode()
     QVERIFY(*AccessCode::hash(kCode) != stored);
     const QByteArray file = rig.fileBytes();
     QVERIFY(!file.contains(kCode.toUtf8()));
-    QVERIFY(!file.contains(AccessCode::scramble(kCode).toUtf8()));
+    QVERIFY(!file.contains(kScrambledCode.toUtf8()));
 }
 
 void TestAccessCode::registeringStoresTheHashAndTheCabinets()
@@ -156,7 +182,7 @@ void TestAccessCode::checkRunsTheWorkGivenBesideIt()
     QFETCH(bool, right);
     StoreRig rig;
     if (scrambled)
-        rig.put("Startup", "AuthorizedUserID", AccessCode::scramble(kCode));
+        rig.put("Startup", "AuthorizedUserID", kScrambledCode);
     else
         QVERIFY(AccessCode::storeHash(*rig.store, kCode));
     QList<QThread*> ranOn;

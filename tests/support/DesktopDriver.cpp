@@ -15,11 +15,6 @@
 
 namespace DesktopDriver {
 
-bool onCi()
-{
-    return !qEnvironmentVariableIsEmpty("CI") && qgetenv("CI") != "false";
-}
-
 int missing(const char* what)
 {
     std::printf("%s: %s\n", onCi() ? "FAIL" : "SKIP", what);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CiGate.h"
+
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -17,8 +19,6 @@ namespace DesktopDriver {
 // ctest's code for a test that could not run here.
 constexpr int kSkip = 77;
 
-// Whether this run is CI's, where every tool is meant to be installed.
-bool onCi();
 // What cannot be run here: said, then the code to end with: a skip, or under CI a failure, since a
 // skip there would pass unseen.
 int missing(const char* what);

@@ -47,6 +47,9 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QByteAr
 
 // The xdg-open the launcher finds, for as long as it exists: a script in a folder put first on the
 // search path or, with no script, a search path that holds no xdg-open at all.
+// How long XdgLauncher gives xdg-open to report a failure.
+constexpr int kVerdictMs = 1000;
+
 class StandInOpener {
 public:
     explicit StandInOpener(const QByteArray& script) : m_searchPath(qgetenv("PATH"))
@@ -288,12 +291,24 @@ void TestUi::launcherStaysQuietWhileTheViewerRuns()
 {
     QTemporaryDir dir;
     // Still running after a second is a viewer that opened; failing later is not the launch failing.
-    const StandInOpener opener("sleep 2; exit 4\n");
+    // The stand-in fails only once told to, after the launcher's second has passed.
+    const QString told = dir.filePath("fail now");
+    const StandInOpener opener("while [ ! -e '" + QFile::encodeName(told) + "' ]; do sleep 0.05; done; exit 4\n");
     XdgLauncher launcher;
     int reported = -1;
     launcher.openFolder(dir.path(), Launcher::WindowState::NormalWithFocus, &launcher,
                         [&reported](int error) { reported = error; });
-    QTest::qWait(2500);
+    // Timers of one thread fire in the order they end: this one, as long as the launcher's wait and
+    // started after it, fires once the launcher has given its verdict.
+    QTimer verdictGiven;
+    verdictGiven.setSingleShot(true);
+    verdictGiven.setTimerType(Qt::PreciseTimer);
+    QSignalSpy passed(&verdictGiven, &QTimer::timeout);
+    verdictGiven.start(kVerdictMs);
+    QTRY_COMPARE(passed.count(), 1);
+    QCOMPARE(launcher.findChildren<QProcess*>().size(), 1);
+    QVERIFY(QFile(told).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(launcher.findChildren<QProcess*>().isEmpty());
     QCOMPARE(reported, -1);
 
     // A document that is not there is reported without starting anything.
