@@ -72,8 +72,11 @@ const Seen kRecheck{QStringLiteral("frmAccess"), true, AccessGate::kLoginHeight}
 // A stored code, some data, and the loaded main window.
 class Fixture : public MainWindowFixture {
 public:
-    explicit Fixture(const QString& hash)
+    // readsCanFail: the store is opened over a layer that fails its reads once writePlan says so.
+    explicit Fixture(const QString& hash, bool readsCanFail = false)
     {
+        if (readsCanFail)
+            rig.countReads();
         rig.put(kStartup, kUserId, hash);
         rig.put(kStartup, QStringLiteral("BackupPath"), QStringLiteral("/home/user/backup"));
         rig.put(QStringLiteral("CabinetNames"), QStringLiteral("Cabinet1Name"), QStringLiteral("Work"));
@@ -154,6 +157,8 @@ private Q_SLOTS:
     void resetAtTheLogin();
     void changesThatCannotBeStoredAreToldNotDone_data();
     void changesThatCannotBeStoredAreToldNotDone();
+    void unreadableCodeEndsTheProgramBeforeTheGate_data();
+    void unreadableCodeEndsTheProgramBeforeTheGate();
 
 private:
     QString m_hash;
@@ -265,7 +270,7 @@ void TestGuarded::changeAccessCode()
     Fixture f(m_hash);
     if (acceptedBefore) {
         f.atGate(AtGate::RightCode);
-        QVERIFY(f.actions().recheckAccess());
+        QCOMPARE(f.actions().recheckAccess(), GuardedActions::Recheck::Accepted);
         f.seen.clear();
         f.rig.dialogs.clear();
     }
@@ -470,6 +475,41 @@ void TestGuarded::changesThatCannotBeStoredAreToldNotDone()
     QCOMPARE(dialogs.boxes.last(), failure);
     QVERIFY(!dialogs.boxes.contains(kCodeReset) && !dialogs.boxes.contains(kAllDeleted));
     QCOMPARE(f.rig.ender.calls, 0); // the program goes on
+    QCOMPARE(f.fileNow(), f.before);
+}
+
+void TestGuarded::unreadableCodeEndsTheProgramBeforeTheGate_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QList<Box>>("asked"); // what the action asks before its re-check
+    QTest::newRow("change of the access code") << "mnuChangeAccessCode" << QList<Box>{kChangeQuestion};
+    QTest::newRow("deleting all information") << "mnuDeleteAllInfo" << QList<Box>();
+    QTest::newRow("deleting the cabinet") << "mnuDeleteCabinet" << QList<Box>();
+    QTest::newRow("restoring a backup") << "mnuRestoreBackup" << QList<Box>();
+}
+
+// The re-check's gate read the code, found the read failed, told the user and ended the program;
+// the gate was shown all the same, and a refusal or the action followed it.
+void TestGuarded::unreadableCodeEndsTheProgramBeforeTheGate()
+{
+    QFETCH(QString, item);
+    QFETCH(QList<Box>, asked);
+    Fixture f(m_hash, true);
+    ScriptedDialogs& dialogs = f.rig.dialogs;
+    if (!asked.isEmpty())
+        dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);
+    f.rig.writePlan.failReads = true;
+    f.trigger(qPrintable(item));
+    f.rig.writePlan.failReads = false;
+
+    QVERIFY(dialogs.scriptDone());
+    const Box notRead{FailingBackend::kReadError + QStringLiteral("\n\nOrvanta ends now; nothing was changed."),
+                      QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
+    QCOMPARE(dialogs.boxes, asked + QList<Box>{notRead});
+    QCOMPARE(dialogs.windows, QStringList());
+    QCOMPARE(dialogs.fileRequests, QList<ScriptedDialogs::FileRequest>());
+    QCOMPARE(f.rig.ender.calls, 1);
     QCOMPARE(f.fileNow(), f.before);
 }
 

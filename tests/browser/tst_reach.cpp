@@ -22,6 +22,17 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+QAction* itemIn(const QMenu* menu, const QString& name)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == name)
+            return action;
+        if (QAction* inner = action->menu() ? itemIn(action->menu(), name) : nullptr)
+            return inner;
+    }
+    return nullptr;
+}
+
 // Two cabinets with named shelves, a shelf named but empty, an untitled folder-location, a title
 // without a folder, an ampersand, and a filled folder-location on a shelf without a name.
 struct Browser : MainWindowFixture {
@@ -45,7 +56,8 @@ struct Browser : MainWindowFixture {
     }
     CellGrid* locations() const { return find<CellGrid>("locationGrid"); }
     TrayMenu* tray() const { return find<TrayMenu>("mnuTray"); }
-    QAction* trayItem(const QString& name) const { return tray()->findChild<QAction*>(name); }
+    // The item as the menu holds it now: the submenus of an earlier opening linger until deleted.
+    QAction* trayItem(const QString& name) const { return itemIn(tray(), name); }
     // The keyboard on folder-location l of the first shelf, as a user reaches it.
     void keyTo(int l, QKeyCombination key)
     {
@@ -94,6 +106,7 @@ private Q_SLOTS:
     void trayMenuMarksFoldersGoneOrNotReachable();
     void trayEntryOpensAsADoubleClickDoes();
     void trayShowAndFind();
+    void trayOpensNothingWhileABoxWaitsForAnAnswer();
 };
 
 void TestReach::pathKeysAndItemsActOnTheFolderLocation_data()
@@ -267,6 +280,38 @@ void TestReach::trayShowAndFind()
     b.trayItem("mnuTrayFind")->trigger();
     QCOMPARE(b.rig.dialogs.windows, QStringList{"frmFind"});
     QVERIFY(b.rig.dialogs.scriptDone());
+}
+
+void TestReach::trayOpensNothingWhileABoxWaitsForAnAnswer()
+{
+    Browser b;
+    TrayMenu* tray = b.tray();
+    auto* selector = b.find<QComboBox>("cmbCabinets");
+    // A box that stands over the windows until the user answers it, as a message or the re-check
+    // gate does.
+    QDialog box(b.form.get());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCOMPARE(QApplication::activeModalWidget(), &box);
+    tray->fill();
+    // Only bringing the window up is left: it shows the box that waits.
+    QCOMPARE(outline(tray),
+             (QStringList{selector->itemText(0), "  Personal", QStringLiteral("    [Café Receipts]"),
+                          "    [/home/u/untitled]", "    [R&&D]", "  [Nothing yet]", selector->itemText(1), "  Finance",
+                          "    [Tax]", '[' + selector->itemText(2) + ']', "-", "&Show Orvanta",
+                          "[&Find Folder-Location...]"}));
+    b.trayItem("mnuTrayLocation2_16_3")->trigger();
+    b.trayItem("mnuTrayFind")->trigger();
+    QCOMPARE(b.rig.launcher.starts, QList<RecordingLauncher::Start>());
+    QCOMPARE(b.rig.dialogs.windows, QStringList());
+
+    // Once the box is answered, the next opening of the menu offers the folders again.
+    box.close();
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    tray->fill();
+    b.trayItem("mnuTrayLocation2_16_3")->trigger();
+    QCOMPARE(b.rig.launcher.starts,
+             (QList<RecordingLauncher::Start>{{"folder", "/srv/tax", Launcher::WindowState::NormalWithFocus}}));
 }
 
 ORVANTA_TEST_MAIN(TestReach)

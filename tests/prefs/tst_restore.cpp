@@ -9,13 +9,17 @@
 #include "store/Layout.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,8 +82,22 @@ struct Desk : MainWindowFixture {
     }
     QStringList copiesAside() const
     {
-        return QDir(rig.dir.path()).entryList({QFileInfo(rig.storePath).fileName() + ".before-restore-*"});
+        return QDir(rig.dir.path()).entryList({QFileInfo(rig.storePath).fileName() + ".before-restore-*"}, QDir::Files);
     }
+    // Takes, with what make puts there, each name a copy aside may be given from now on for longer
+    // than a test may run, so that whichever second the restore comes in finds its name taken.
+    bool takeCopyNames(const QString& ending, const std::function<bool(const QString&)>& make) const
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int seconds = 0; seconds <= kLongerThanATest; ++seconds) {
+            const QString name = rig.storePath + ".before-restore-" +
+                                 now.addSecs(seconds).toString(QStringLiteral("yyyyMMdd-hhmmss")) + ending;
+            if (!QFileInfo::exists(name) && !make(name))
+                return false;
+        }
+        return true;
+    }
+    static constexpr int kLongerThanATest = 120;
 
     QString backupFolder;
 };
@@ -99,6 +117,8 @@ private Q_SLOTS:
     void homeFolderIsOfferedInPlaceOfAnother_data();
     void homeFolderIsOfferedInPlaceOfAnother();
     void failedWriteLeavesTheStoreAsItWas();
+    void failedCopyAsideStopsTheRestore();
+    void restoreInTheSameSecondKeepsBothCopies();
     void restoreIsUndoneWholeAndEndsEarlierSteps();
 };
 
@@ -332,6 +352,82 @@ void TestRestore::failedWriteLeavesTheStoreAsItWas()
     QVERIFY(desk.rig.dialogs.boxes.last().text.contains(FailingBackend::kError));
     QCOMPARE(desk.rig.contents(), before);
     QCOMPARE(desk.copiesAside().size(), 1);
+}
+
+// The copy of the store as it was could not be made, and the restore replaced the cabinets anyway,
+// with nothing kept to go back to.
+void TestRestore::failedCopyAsideStopsTheRestore()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
+    const QString before = desk.rig.contents();
+    // A folder stands where the copy is first written.
+    QVERIFY(desk.takeCopyNames(".partial", [](const QString& name) { return QDir().mkdir(name); }));
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+
+    QCOMPARE(desk.rig.dialogs.boxes.size(), 2);
+    const QString text = desk.rig.dialogs.boxes.last().text;
+    const QRegularExpressionMatch named =
+        QRegularExpression("\nto\n(.*)\r\n").match(text, 0, QRegularExpression::NormalMatch);
+    QVERIFY2(named.hasMatch(), qPrintable(text));
+    const QString copy = named.captured(1);
+    QVERIFY2(QFileInfo(copy + ".partial").isDir(), qPrintable(copy));
+    QCOMPARE(desk.rig.dialogs.boxes.last(), (Box{"Orvanta could not copy its data file\n" + desk.rig.storePath +
+                                                     "\nto\n" + copy + kCrLf + kCrLf + "Nothing was changed.",
+                                                 kTitle, Buttons::Ok, Icon::Critical}));
+    QCOMPARE(desk.rig.contents(), before);
+    QVERIFY(desk.copiesAside().isEmpty());
+    QVERIFY(!desk.item("mnuUndo")->isEnabled());
+}
+
+// Two restores in the same second gave their copies the same name: the second copy was refused,
+// or took the place of the first.
+void TestRestore::restoreInTheSameSecondKeepsBothCopies()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Backed up");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("CabinetNames", "Cabinet1Name", "First");
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.copiesAside().size(), 1);
+    const QString first = desk.rig.dir.filePath(desk.copiesAside().first());
+
+    // Every name the next copy may be given is taken, the first copy's among them when it is of this second.
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Second");
+    QVERIFY(desk.takeCopyNames(QString(), [](const QString& name) { return StoreRig::writeFile(name, "taken"); }));
+    const QStringList taken = desk.copiesAside();
+    desk.rig.dialogs.clear();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+
+    QStringList made = desk.copiesAside();
+    for (const QString& name : taken)
+        made.removeOne(name);
+    QCOMPARE(made.size(), 1);
+    const QString second = desk.rig.dir.filePath(made.first());
+    QVERIFY2(second.endsWith("-2"), qPrintable(second));
+    QVERIFY(taken.contains(QFileInfo(second.chopped(2)).fileName()));
+    QCOMPARE(desk.rig.dialogs.boxes.last(),
+             (Box{"The backup of " + QFileInfo(desk.backupFile()).lastModified().toString("yyyy-MM-dd hh:mm") +
+                      " has been restored: 1 cabinet, 0 shelves and 0 folder-locations." + kCrLf + kCrLf +
+                      "The data as it was before has been kept as" + kCrLf + second,
+                  kTitle, Buttons::Ok, Icon::Information}));
+    // Each copy holds the store as it was before its own restore.
+    QCOMPARE(storedText(SettingsStore(first), "CabinetNames", "Cabinet1Name"), QStringLiteral("First"));
+    QCOMPARE(storedText(SettingsStore(second), "CabinetNames", "Cabinet1Name"), QStringLiteral("Second"));
+    QCOMPARE(desk.rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("Backed up"));
 }
 
 void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()

@@ -132,6 +132,13 @@ void TestBackupReader::refusedFiles_data()
     QTest::newRow("cut at a line's end") << utf16File(kHead + kShelves + value)
                                          << "It ends without the blank line that closes an export: it was cut short."
                                          << 7;
+    // The blank line is there, but what follows it was cut before its own line break: a key without
+    // the values it had.
+    const QString names =
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\CabinetNames]");
+    QTest::newRow("cut after a key, past the blank line")
+        << utf16File(kHead + kShelves + value + "\r\n" + names)
+        << "It ends without the blank line that closes an export: it was cut short." << 8;
     QTest::newRow("cut inside a character") << utf16File(kHead + kShelves + value + "\r\n").chopped(1)
                                             << "It ends in the middle of a character: it was cut short." << 0;
     QTest::newRow("cut inside a hex value") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,\\\r\n\r\n")
@@ -158,6 +165,12 @@ void TestBackupReader::refusedFiles_data()
                                     << "A quoted text has no closing double quote." << 7;
     QTest::newRow("odd hex bytes") << utf16File(kHead + kShelves + "\"Shelf1Name\"=hex(1):61,00,00\r\n\r\n")
                                    << "The value's bytes are not whole UTF-16 characters." << 6;
+    // A registry editor writes nothing after a quoted value's closing quote.
+    const QString follows = QStringLiteral("Something follows the quoted value.");
+    QTest::newRow("text after the quoted value")
+        << utf16File(kHead + kShelves + "\"Shelf1Name\"=\"v\"junk\r\n\r\n") << follows << 6;
+    QTest::newRow("a second quoted value")
+        << utf16File(kHead + kShelves + value + "\"Shelf2Name\"=\"v\"\"w\"\r\n\r\n") << follows << 7;
     QTest::newRow("unknown type") << utf16File(kHead + kShelves + "\"Shelf1Name\"=Work\r\n\r\n")
                                   << "The value is neither a quoted text nor of a known type." << 6;
     // A registry holds each key once, and each value once in its key: of two, which is meant?

@@ -17,13 +17,15 @@ const QString kTitle = QStringLiteral("Orvanta");
 
 } // namespace
 
-bool GuardedActions::recheckAccess()
+GuardedActions::Recheck GuardedActions::recheckAccess()
 {
-    // The gate is loaded afresh for every re-check and goes when it closes.
+    // The gate is loaded afresh for every re-check and goes when it closes. A code that could not
+    // be read has been reported, and the program ended, by the load: no gate is shown then.
     AccessGate gate(m_services, m_window);
-    gate.load();
+    if (!gate.load())
+        return Recheck::ProgramEnded;
     m_services.dialogs.exec(gate);
-    return gate.accepted();
+    return gate.accepted() ? Recheck::Accepted : Recheck::Refused;
 }
 
 void GuardedActions::changeAccessCode()
@@ -36,7 +38,10 @@ void GuardedActions::changeAccessCode()
         QStringLiteral("Orvanta 1.0"), Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
     if (answer != Dialogs::Answer::Yes)
         return;
-    if (!recheckAccess()) {
+    const Recheck recheck = recheckAccess();
+    if (recheck == Recheck::ProgramEnded)
+        return;
+    if (recheck == Recheck::Refused) {
         dialogs.message(QStringLiteral("Access Denied"), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         return;
     }
@@ -53,7 +58,10 @@ void GuardedActions::changeAccessCode()
 void GuardedActions::verifyAccessForDeleteAll()
 {
     Dialogs& dialogs = m_services.dialogs;
-    if (recheckAccess()) {
+    const Recheck recheck = recheckAccess();
+    if (recheck == Recheck::ProgramEnded)
+        return;
+    if (recheck == Recheck::Accepted) {
         InformationEraser(m_services).deleteAllInformation();
         return;
     }

@@ -11,8 +11,11 @@ class GuardedActions {
 public:
     GuardedActions(const Services& services, QWidget* window) : m_services(services), m_window(window) {}
 
-    // Whether the right code was typed at the re-check gate.
-    bool recheckAccess();
+    // How a re-check ended: the right code typed at the gate, or refused there (a wrong code, Escape,
+    // the close box). When the store cannot be read, the user has been told and the program ended:
+    // the caller returns at once, with nothing more shown.
+    enum class Recheck { Accepted, Refused, ProgramEnded };
+    Recheck recheckAccess();
 
     // Removes the stored access code after a confirmation and a re-check, then ends the program;
     // the new code is entered at the next start.

@@ -19,7 +19,10 @@ const QString kCannotBeUndone = QStringLiteral("(This could not be undone).");
 Refresh Deleting::deleteCabinet()
 {
     Dialogs& dialogs = m_services.dialogs;
-    if (!GuardedActions(m_services, m_window).recheckAccess()) {
+    const GuardedActions::Recheck recheck = GuardedActions(m_services, m_window).recheckAccess();
+    if (recheck == GuardedActions::Recheck::ProgramEnded)
+        return Refresh::None;
+    if (recheck == GuardedActions::Recheck::Refused) {
         dialogs.message(QStringLiteral("Access Denied"), QStringLiteral("Reset Current Cabinet"), Dialogs::Buttons::Ok,
                         Dialogs::Icon::Critical);
         return Refresh::None;

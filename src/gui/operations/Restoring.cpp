@@ -45,8 +45,10 @@ void Restoring::restoreFromBackup(const OperationDone& done)
 {
     const Services& services = m_context.services;
     Dialogs& dialogs = services.dialogs;
-    if (!GuardedActions(services, m_context.window).recheckAccess()) {
-        dialogs.message(QStringLiteral("Access Denied"), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+    const GuardedActions::Recheck recheck = GuardedActions(services, m_context.window).recheckAccess();
+    if (recheck != GuardedActions::Recheck::Accepted) {
+        if (recheck == GuardedActions::Recheck::Refused)
+            dialogs.message(QStringLiteral("Access Denied"), kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
         done(Refresh::None);
         return;
     }
