@@ -6,6 +6,7 @@
 
 #include "browser/GridCell.h"
 #include "browser/MainWindow.h"
+#include "ui/BlockingWork.h"
 #include "ui/FolderChecks.h"
 #include "windows/CheckAllWindow.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMutex>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -119,7 +121,8 @@ QStringList difference(const QString& before, const QString& after)
 }
 
 // A network share that hangs: a check of a path under /dead/ blocks until the share comes back,
-// one under /gone-for-good/ never returns. Every other path is a local folder that is there.
+// one under /gone-for-good/ until the test is over with it. Every other path is a local folder
+// that is there.
 class HangingShare : public FolderProbe {
 public:
     FolderOutcome check(const QString& path) const override
@@ -128,25 +131,37 @@ public:
             QMutexLocker lock(&m_mutex);
             ++m_calls[path];
         }
-        while (path.startsWith(QLatin1String("/gone-for-good/")) ||
-               (path.startsWith(QLatin1String("/dead/")) && !m_back))
+        while (!m_over && (path.startsWith(QLatin1String("/gone-for-good/")) ||
+                           (path.startsWith(QLatin1String("/dead/")) && !m_back)))
             QThread::msleep(5);
         ++m_returned;
         return FolderOutcome::there();
     }
 
     void comeBack() { m_back = true; }
+    // Every check returns: no thread of the test's is left hanging for the tests after it.
+    void endEveryCheck() { m_over = true; }
     int calls(const QString& path) const
     {
         QMutexLocker lock(&m_mutex);
         return m_calls.value(path);
     }
     int returned() const { return m_returned; }
+    // How many checks have not returned yet.
+    int hung() const
+    {
+        QMutexLocker lock(&m_mutex);
+        int calls = 0;
+        for (int each : std::as_const(m_calls))
+            calls += each;
+        return calls - m_returned;
+    }
 
 private:
     mutable QMutex m_mutex;
     mutable QHash<QString, int> m_calls;
     std::atomic<bool> m_back = false;
+    std::atomic<bool> m_over = false;
     mutable std::atomic<int> m_returned = 0;
 };
 
@@ -188,6 +203,8 @@ class TestFolderChecks : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: the first work of the program is started off the thread that draws the windows.
+    void answersComeToTheWindowsThreadWhoeverStarts();
     void titlesAreMarkedByOutcome_data();
     void titlesAreMarkedByOutcome();
     void aHungCheckGivesUp();
@@ -199,8 +216,27 @@ private Q_SLOTS:
     void checkAllChangesExactlyOneSlot();
     void aHungShareCostsOneThreadOnce();
     void roundsShareTheCheckUnderWay();
+    void aRoundAskingAsTheAnswerComesLooksAgain();
     void theWindowGoesOnWhileAShareHangs();
+    void threadsLeftHangingAreCapped();
 };
+
+// ---- The work off the windows' thread ----
+
+void TestFolderChecks::answersComeToTheWindowsThreadWhoeverStarts()
+{
+    // The thread that starts the work ends before the answer comes, and has no event loop anyway.
+    QThread* heardOn = nullptr;
+    bool ended = false;
+    std::unique_ptr<QThread> starter(QThread::create([&heardOn, &ended] {
+        BlockingWork::start(nullptr, FolderChecks::kGiveUpMs, [] {},
+                            {[&heardOn] { heardOn = QThread::currentThread(); }, {}, [&ended] { ended = true; }});
+    }));
+    starter->start();
+    QVERIFY(starter->wait(10000));
+    QTRY_VERIFY(ended);
+    QCOMPARE(heardOn, qApp->thread());
+}
 
 // ---- The panel ----
 
@@ -456,13 +492,15 @@ void TestFolderChecks::aHungShareCostsOneThreadOnce()
     QCOMPARE(share->calls(local), 9);
 
     // Back again, the share's folders are checked anew and are there; the one that never comes back
-    // is left hanging when the test ends.
+    // is still not reachable, without a new check.
     share->comeBack();
     QTRY_COMPARE(share->returned(), 9 + 12);
     QTRY_COMPARE(outcomeOf(share, dead.first()), FolderOutcome::there());
     QVERIFY(share->calls(dead.first()) > 1);
     QCOMPARE(outcomeOf(share, dead.last()), FolderOutcome::noAnswer());
     QCOMPARE(share->calls(dead.last()), 1);
+    share->endEveryCheck();
+    QTRY_COMPARE(share->hung(), 0);
 }
 
 void TestFolderChecks::roundsShareTheCheckUnderWay()
@@ -480,6 +518,24 @@ void TestFolderChecks::roundsShareTheCheckUnderWay()
     QCOMPARE(panel.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QCOMPARE(checkAll.outcomes.value(QStringLiteral("/srv/slow")), FolderOutcome::gone());
     QVERIFY(dropped.outcomes.isEmpty());
+}
+
+void TestFolderChecks::aRoundAskingAsTheAnswerComesLooksAgain()
+{
+    const QString path = QStringLiteral("/srv/stick");
+    auto probe = std::make_shared<TableProbe>();
+    probe->set(path, FolderOutcome::gone());
+    Round first(probe, {path});
+    // The folder comes while the first look's answer is on its way; the next round asks then.
+    std::unique_ptr<Round> next;
+    QObject::connect(&first.checks, &FolderChecks::checked, &first.checks, [&] {
+        probe->set(path, FolderOutcome::there());
+        next = std::make_unique<Round>(probe, QStringList{path});
+    });
+    QTRY_VERIFY(next && next->done());
+    QCOMPARE(first.outcomes.value(path), FolderOutcome::gone());
+    QCOMPARE(next->outcomes.value(path), FolderOutcome::there());
+    QCOMPARE(probe->answered(), 2);
 }
 
 void TestFolderChecks::theWindowGoesOnWhileAShareHangs()
@@ -503,21 +559,24 @@ void TestFolderChecks::theWindowGoesOnWhileAShareHangs()
     // A clock of the window's own: the longest wait between two of its ticks.
     QElapsedTimer sinceTick;
     qint64 longestWait = 0;
+    int ticks = 0;
     QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, &clock,
-                     [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&] {
+        longestWait = std::max(longestWait, sinceTick.restart());
+        ++ticks;
+    });
     sinceTick.start();
     clock.start(20);
 
-    // The shelf shown again and again, before and after its check is given up.
-    for (int showing = 0; showing < 10; ++showing) {
+    // The shelf shown again and again while its check hangs, and after it is given up.
+    QTRY_COMPARE(share->calls("/dead/docs"), 1);
+    for (int showing = 0; showing < 10; ++showing)
         desk.form->reload();
-        QTest::qWait(50);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(cell(1)->font().italic(), FolderChecks::kGiveUpMs * 3);
     for (int showing = 0; showing < 10; ++showing)
         desk.form->reload();
-    QTest::qWait(200);
+    // The last showing's round is over: its local folders were looked at, its hung one was not.
+    QTRY_VERIFY(!desk.form->findChild<FolderChecks*>()->running());
     QCOMPARE(share->calls("/dead/docs"), 1);
     QCOMPARE(cell(1)->toolTip(), "Share\n/dead/docs\n" + kNoAnswer);
     for (int l : {5, 12}) {
@@ -551,10 +610,61 @@ void TestFolderChecks::theWindowGoesOnWhileAShareHangs()
     QCOMPARE(pickerTitle,
              " Double-Click a folder to select it.   Press ENTER to accept, or ESCAPE to close this window.");
 
-    QTest::qWait(100);
+    // The clock ticks on after the picker, too.
+    const int ticksBefore = ticks;
+    QTRY_VERIFY(ticks >= ticksBefore + 2);
     // No tick waited as long as a check's give-up: nothing waited on the hung share.
     QVERIFY2(longestWait < FolderChecks::kGiveUpMs, qPrintable(QString::number(longestWait)));
     QGuiApplication::clipboard()->clear();
+    share->comeBack();
+    QTRY_COMPARE(share->hung(), 0);
+}
+
+void TestFolderChecks::threadsLeftHangingAreCapped()
+{
+    // What the tests before left hanging returns first.
+    QTRY_COMPARE_WITH_TIMEOUT(BlockingWork::hanging(), 0, TableProbe::kLongestBlockMs * 2);
+    // Work that hangs until the test lets it go, each given up at its start.
+    QSemaphore held;
+    std::atomic<int> begun = 0;
+    for (int i = 0; i < BlockingWork::kMostHanging; ++i) {
+        BlockingWork::start(nullptr, 0,
+                            [&held, &begun] {
+                                ++begun;
+                                held.acquire();
+                            },
+                            {});
+    }
+    QTRY_COMPARE(BlockingWork::hanging(), BlockingWork::kMostHanging);
+    QCOMPARE(begun, BlockingWork::kMostHanging);
+
+    // From now on, work is not begun, and its caller hears "no answer" at once, not after its give-up.
+    bool answered = false, gaveUp = false, ended = false;
+    BlockingWork::start(nullptr, 3600000, [&begun] { ++begun; },
+                        {[&answered] { answered = true; }, [&gaveUp] { gaveUp = true; }, [&ended] { ended = true; }});
+    QVERIFY(!gaveUp);
+    QTRY_VERIFY(ended);
+    QVERIFY(gaveUp && !answered);
+    // A folder on a share that hangs, or any other, is not reachable at once, without a look.
+    auto probe = std::make_shared<TableProbe>();
+    const QString path = QStringLiteral("/net/team/docs");
+    Round capped(probe, {path});
+    QTRY_VERIFY(capped.done());
+    QCOMPARE(capped.outcomes.value(path), FolderOutcome::noAnswer());
+    QCOMPARE(probe->answered(), 0);
+    QCOMPARE(begun, BlockingWork::kMostHanging);
+    QCOMPARE(BlockingWork::hanging(), BlockingWork::kMostHanging);
+
+    // One hung thread returns: work is begun again.
+    held.release();
+    QTRY_COMPARE(BlockingWork::hanging(), BlockingWork::kMostHanging - 1);
+    Round again(probe, {path});
+    QTRY_VERIFY(again.done());
+    QCOMPARE(again.outcomes.value(path), FolderOutcome::there());
+    QCOMPARE(probe->answered(), 1);
+
+    held.release(BlockingWork::kMostHanging - 1);
+    QTRY_COMPARE(BlockingWork::hanging(), 0);
 }
 
 ORVANTA_TEST_MAIN(TestFolderChecks)

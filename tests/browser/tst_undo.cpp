@@ -8,7 +8,12 @@
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
 #include "folders/FolderProbe.h"
+#include "operations/OperationRunner.h"
+#include "operations/StepNames.h"
+#include "operations/StoringFolder.h"
 #include "store/AccessCode.h"
+#include "store/CabinetModel.h"
+#include "ui/BlockingWork.h"
 #include "ui/Selection.h"
 
 #include <QAction>
@@ -20,11 +25,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 using Answer = Dialogs::Answer;
 using Box = ScriptedDialogs::Box;
@@ -113,6 +121,37 @@ private:
     FileSystemProbe m_real;
     mutable QSemaphore m_latch;
     mutable QSemaphore m_started;
+};
+
+// A runner over a real store whose shelf 1 of cabinet 0 is named, and the window a paste of a real
+// folder is made in, with the runner's ends as the window would hear them.
+struct Runner {
+    Runner()
+    {
+        QVERIFY(QDir(files.path()).mkpath("Projects"));
+        rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+        before = rig.contents();
+        QObject::connect(&runner, &OperationRunner::finished, &runner,
+                         [this](const OperationResult& outcome) { ends.append(outcome.refresh); });
+    }
+    ~Runner() { delete window; }
+    // A paste of the folder into folder-location 5, made in window, whose folder check probe answers.
+    void paste(const std::shared_ptr<const FolderProbe>& probe)
+    {
+        mime.setUrls({QUrl::fromLocalFile(files.filePath("Projects"))});
+        const OperationContext context{rig.services(), probe, window, [] {}};
+        QVERIFY(runner.start(StepNames::kStoreFolder, {0, 1}, [this, context](const OperationDone& done) {
+            StoringFolder(context).store({0, 1, 5}, mime, done);
+        }));
+    }
+
+    TestRig rig;
+    QTemporaryDir files;
+    QString before;
+    OperationRunner runner{*rig.store, nullptr};
+    QPointer<QWidget> window = new QWidget;
+    QMimeData mime;
+    QList<Refresh> ends;
 };
 
 void make(Desk& desk, Change change)
@@ -214,6 +253,9 @@ private Q_SLOTS:
     void failedUndoOrRedoChangesNothing_data();
     void failedUndoOrRedoChangesNothing();
     void storeWaitingForItsCheckKeepsItsSlotAndStep();
+    void oneOperationAtATime();
+    void anOperationWhoseWindowGoesEndsWithNothingChanged_data();
+    void anOperationWhoseWindowGoesEndsWithNothingChanged();
 
 private:
     QString m_hash;
@@ -461,6 +503,90 @@ void TestUndo::storeWaitingForItsCheckKeepsItsSlotAndStep()
     desk.trigger("mnuRedo");
     QCOMPARE(desk.rig.contents(), stored);
     QVERIFY(!desk.item("mnuRedo")->isEnabled());
+}
+
+// While a paste waits for its folder check, every other operation is refused whole, not run beside
+// it; the paste then ends as its own step.
+void TestUndo::oneOperationAtATime()
+{
+    Runner r;
+    const auto check = std::make_shared<LatchedCheck>();
+    r.paste(check);
+    QVERIFY(check->started());
+    QVERIFY(r.runner.busy());
+    int ran = 0;
+    QVERIFY(!r.runner.run(StepNames::kRenameCabinet, {0, 1}, [&] {
+        ++ran;
+        CabinetModel(*r.rig.store).renameCabinet(0, QStringLiteral("Studio"));
+        return Refresh::Window;
+    }));
+    QVERIFY(!r.runner.start(StepNames::kImportBookmarks, {0, 1}, [&](const OperationDone& done) {
+        ++ran;
+        done(Refresh::None);
+    }));
+    QCOMPARE(ran, 0);
+    QCOMPARE(r.rig.contents(), r.before);
+    QVERIFY(r.ends.isEmpty());
+
+    check->letGo();
+    QTRY_VERIFY(!r.runner.busy());
+    QCOMPARE(r.ends, QList<Refresh>{Refresh::Window});
+    QCOMPARE(r.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location5Path"), r.files.filePath("Projects"));
+    QCOMPARE(r.rig.onDisk("CabinetNames", "Cabinet1Name", ""), QString());
+    QCOMPARE(r.runner.history().undoName(), StepNames::kStoreFolder);
+    // Free again, the next operation runs.
+    QVERIFY(r.runner.run(StepNames::kRenameCabinet, {0, 1}, [&] {
+        ++ran;
+        return Refresh::None;
+    }));
+    QCOMPARE(ran, 1);
+}
+
+void TestUndo::anOperationWhoseWindowGoesEndsWithNothingChanged_data()
+{
+    // How the answer the operation waits for is bound to its window.
+    QTest::addColumn<bool>("folderCheck");
+    QTest::newRow("folder check") << true;
+    QTest::newRow("blocking work") << false;
+}
+
+// The answer an operation waits for goes with its window, and the call that ends the operation with
+// it: the runner ends the operation itself, as one that changed nothing, and is free again.
+void TestUndo::anOperationWhoseWindowGoesEndsWithNothingChanged()
+{
+    QFETCH(bool, folderCheck);
+    Runner r;
+    const auto check = std::make_shared<LatchedCheck>();
+    QSemaphore work;
+    if (folderCheck) {
+        r.paste(check);
+        QVERIFY(check->started());
+    } else {
+        QVERIFY(r.runner.start(StepNames::kRestore, {0, 1}, [&r, &work](const OperationDone& done) {
+            BlockingWork::run<bool>(
+                r.window, 20000, [&work] { return work.tryAcquire(1, 20000); },
+                [done](const std::optional<bool>&) { done(Refresh::WindowFromShelf1); });
+        }));
+    }
+    QVERIFY(r.runner.busy());
+    delete r.window;
+    // The work returns after its window went, in time: its answer is for no one.
+    check->letGo();
+    work.release();
+    QTRY_VERIFY(!r.runner.busy());
+    QCOMPARE(r.ends, QList<Refresh>{Refresh::None});
+    QVERIFY(!r.runner.history().canUndo());
+    QCOMPARE(r.rig.contents(), r.before);
+    QCOMPARE(r.rig.dialogs.boxes, QList<Box>{});
+
+    int ran = 0;
+    QVERIFY(r.runner.run(StepNames::kRenameCabinet, {0, 1}, [&] {
+        ++ran;
+        return CabinetModel(*r.rig.store).renameCabinet(0, QStringLiteral("Studio")) ? Refresh::Window : Refresh::None;
+    }));
+    QCOMPARE(ran, 1);
+    QCOMPARE(r.ends, (QList<Refresh>{Refresh::None, Refresh::Window}));
+    QCOMPARE(r.runner.history().undoName(), StepNames::kRenameCabinet);
 }
 
 #include "tst_undo.moc"

@@ -210,12 +210,24 @@ void TestHungShare::onlyTheShareIsNotReachable()
     // and the hung share must not take the threads the local folder's checks need.
     for (int showing = 0; showing < 12; ++showing) {
         clickInMain(m_main, kShelf2, "1");
-        QTest::qWait(100);
         clickInMain(m_main, kShelf1, "1");
-        QTest::qWait(100);
     }
-    QTest::qWait(3000); // past the give-up of anything still waiting
-    QCOMPARE(labelText(m_main, kLocation2), local);
+    // Then the local folder goes, and the shelf is shown once more: only a check made since can mark
+    // it gone, struck out, neither plain nor set apart as the share's title is. (A second click on
+    // the same shelf would be a double-click.) A press on an empty folder-location names it in the
+    // title once every click before has been dealt with.
+    QVERIFY(QDir(localFolder()).removeRecursively());
+    clickInMain(m_main, kShelf2, "1");
+    clickInMain(m_main, kShelf1, "1");
+    clickInMain(m_main, kLocation7, "1");
+    QTRY_COMPARE(xdo({"getwindowname", m_main}), kMainTitle + " []");
+    QTRY_VERIFY_WITH_TIMEOUT(labelText(m_main, kLocation2) != local && labelText(m_main, kLocation2) != share, 15000);
+    QCOMPARE(labelText(m_main, kLocation1), share);
+    // Back, it is plain again once the shelf is shown anew; the share's title stays set apart.
+    QVERIFY(QDir().mkpath(localFolder()));
+    clickInMain(m_main, kShelf2, "1");
+    clickInMain(m_main, kShelf1, "1");
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(m_main, kLocation2), local, 15000);
     QCOMPARE(labelText(m_main, kLocation1), share);
 }
 

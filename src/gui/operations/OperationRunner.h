@@ -13,7 +13,9 @@ class SettingsStore;
 // Runs the operations that may change the cabinets, one at a time, and records each as one step of
 // the history, named for the Cabinet menu's "Undo" and "Redo". An operation that waits for an answer
 // (a folder check) holds the runner until it is over: what is asked meanwhile, undo and redo too, is
-// refused, so that no step ever holds two operations.
+// refused, so that no step ever holds two operations. An operation whose call to say it is over
+// goes uncalled for good (its window went, and the answer it waited for with it) is over with
+// nothing to show, and frees the runner.
 class OperationRunner : public QObject {
     Q_OBJECT
 
@@ -38,8 +40,13 @@ Q_SIGNALS:
     void finished(const OperationResult& outcome);
 
 private:
+    // Records the operation's step and lets the window show what it left.
+    void finish(const QString& name, const ChangeHistory::Place& place, const OperationResult& outcome);
+
     ChangeHistory m_history;
     bool m_busy = false;
+    // How many operations were started: an end that comes late finds out whether it is still theirs.
+    quint64 m_operations = 0;
     // What the cabinets held before the operation under way, as far as it has changed them.
     StoreChange::Contents m_before;
 };

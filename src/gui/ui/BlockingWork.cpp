@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/BlockingWork.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -27,12 +29,27 @@ QThreadPool& pool()
 }
 
 // Where the answers and the give-ups are dealt with: an object of the thread that draws the
-// windows, which every piece of work outlives.
+// windows, which every piece of work outlives. Made when the application is, on its thread; should
+// a caller on another thread come first, the object is still handed to that thread, since the
+// caller's thread may have no event loop, or end before the answer comes.
 QObject* relay()
 {
-    static QObject* object = new QObject;
+    static QObject* object = [] {
+        auto* made = new QObject;
+        made->setObjectName(QStringLiteral("blockingWorkAnswers"));
+        Q_ASSERT_X(QCoreApplication::instance(), "BlockingWork", "work started before the application");
+        if (const QCoreApplication* app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return object;
 }
+
+void makeRelay()
+{
+    relay();
+}
+Q_COREAPP_STARTUP_FUNCTION(makeRelay)
 
 struct Job {
     std::atomic<int> state = Queued;
@@ -42,6 +59,22 @@ struct Job {
 
     bool heard() const { return !hasReceiver || receiver; }
 };
+
+// The caller hears "no answer" at once, and the work is over, never run: too many threads hang
+// already for one more to be risked.
+void refuse(const std::shared_ptr<Job>& job)
+{
+    job->state = Done;
+    QMetaObject::invokeMethod(
+        relay(),
+        [job] {
+            if (job->heard() && job->calls.gaveUp)
+                job->calls.gaveUp();
+            if (job->calls.ended)
+                job->calls.ended();
+        },
+        Qt::QueuedConnection);
+}
 
 void armGiveUp(const std::shared_ptr<Job>& job, int giveUpMs)
 {
@@ -78,8 +111,17 @@ void start(QObject* receiver, int giveUpMs, std::function<void()> work, Calls ca
     job->receiver = receiver;
     job->hasReceiver = receiver != nullptr;
     job->calls = std::move(calls);
+    if (stillHanging >= kMostHanging) {
+        refuse(job);
+        return;
+    }
     QObject* answers = relay();
     pool().start([job, answers, giveUpMs, work = std::move(work)] {
+        // Work queued while the last threads the program risks were left hanging is not begun.
+        if (stillHanging >= kMostHanging) {
+            refuse(job);
+            return;
+        }
         job->state = Running;
         // The give-up counts from the start of the work, not from its wait in the queue.
         QMetaObject::invokeMethod(

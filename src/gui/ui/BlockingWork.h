@@ -13,13 +13,18 @@
 // off the thread that draws the windows. Its answer comes back on that thread; work without an
 // answer in time is given up: its caller hears "no answer" at once, and its thread leaves the
 // pool's count, so that work that hangs never holds up the work queued after it. A thread that
-// hangs for good is simply left behind when the program ends.
+// hangs for good is simply left behind when the program ends. Only so many are left behind: while
+// kMostHanging hang, new work is not begun and its caller hears "no answer" at once, until one of
+// them returns.
 namespace BlockingWork {
 
-// Runs work on a thread of the pool; then, on the thread that called start, either answered() once
-// the work has returned, or gaveUp() when it has not returned giveUpMs after it began. Neither is
-// called once receiver is gone. ended() is called, whatever became of receiver, when the work
-// has returned, after whichever of the two came first.
+constexpr int kMostHanging = 32;
+
+// Runs work on a thread of the pool; then, on the thread that draws the windows, either answered()
+// once the work has returned, or gaveUp() when it has not returned giveUpMs after it began or was
+// not begun at all. Neither is called once receiver (an object of that thread) is gone. ended() is
+// called, whatever became of receiver, when the work has returned or was not begun, after whichever
+// of the two came first. None is called before start returns.
 struct Calls {
     std::function<void()> answered;
     std::function<void()> gaveUp;

@@ -18,7 +18,8 @@
 // go on hanging, and what it answers later is dropped, as is everything of a round that a newer
 // round has replaced. At most one check of a folder runs at a time in the whole program: a round
 // that asks for a folder whose check is under way waits for that check's answer, and a folder
-// whose check was given up and still hangs is not reachable at once, without a new check.
+// whose check was given up and still hangs is not reachable at once, without a new check. So is
+// any folder while as many checks hang as the program lets hang (BlockingWork::kMostHanging).
 class FolderChecks : public QObject {
     Q_OBJECT
 
