@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "store/SqliteBackend.h"
+#include "store/SyncedFile.h"
 
 namespace {
 
@@ -107,16 +108,6 @@ bool quoteLeftOpen(QStringView text)
     return false;
 }
 
-void syncFolderOf(const QString& path)
-{
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 // Removes the settings file's name. Its bytes are overwritten first, so that what it held is not
 // left on the disk's pages, but only when no other name reaches them: through a link, or a second
 // hard link, they are someone else's file, which is left as it is.
@@ -156,7 +147,7 @@ SettingsStore::Erased eraseOwnName(const QString& path, QString& target)
     }
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return SettingsStore::Erased::Failed;
-    syncFolderOf(path);
+    SyncedFile::syncFolder(QFileInfo(path).absolutePath());
     return erased;
 }
 
