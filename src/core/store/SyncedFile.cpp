@@ -55,9 +55,80 @@ bool finish(int out, const QByteArray& name, bool done)
     return done;
 }
 
+// Narrows a file just made when the file system gave it more than the mode it was asked for (a
+// share that sets every file's mode itself): it is never left readable by others. False, with the
+// file left as it is, when it could not be narrowed.
+bool ownersAlone(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    if (::fchmod(fd, info.st_mode & 0700) != 0)
+        return false;
+    // Some file systems answer a change of mode they cannot keep with success.
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if ((info.st_mode & 077) != 0) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
+// The descriptor of a file made under the name for its owner alone, or -1 with errno saying why.
 int newFile(const QByteArray& name)
 {
-    return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ownersAlone(fd))
+        return fd;
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    errno = saved;
+    return -1;
+}
+
+// A file without a name in the folder, for its owner alone, or -1 with errno saying why: a kill
+// before it is given a name leaves nothing behind.
+int unnamedFile(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0 || ownersAlone(fd))
+        return fd;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+}
+
+// The name of a draft beside path: the name, a dot and six letters or digits.
+QByteArray draftName(const QString& path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray draft = encoded(path) + '.';
+    for (int i = 0; i < 6; ++i)
+        draft += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return draft;
+}
+
+// Gives the written file the draft's name beside path; false, with the file closed, when it could
+// not.
+bool nameDraft(int fd, const QString& path, QByteArray& draft)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    bool named = false;
+    for (int attempt = 0; !named && attempt < 100; ++attempt) {
+        draft = draftName(path);
+        named = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, draft.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!named && errno != EEXIST)
+            break;
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return named;
 }
 
 } // namespace
@@ -108,21 +179,33 @@ bool copy(const QString& from, const QString& to)
 
 bool replace(const QString& path, const QByteArray& bytes)
 {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray draft;
-    int out = -1;
-    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        draft = encoded(path) + '.';
-        for (int i = 0; i < 6; ++i)
-            draft += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        out = newFile(draft);
-        if (out < 0 && errno != EEXIST)
+    int out = unnamedFile(encoded(QFileInfo(path).absolutePath()));
+    if (out >= 0) {
+        const bool written = writeAll(out, bytes.constData(), bytes.size()) && ::fsync(out) == 0;
+        if (!written) {
+            const int saved = errno;
+            ::close(out);
+            errno = saved;
+            return false;
+        }
+        if (!nameDraft(out, path, draft))
+            return false;
+    } else {
+        // A file system that cannot make a file without a name: the draft is made under its name.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+        for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+            draft = draftName(path);
+            out = newFile(draft);
+            if (out < 0 && errno != EEXIST)
+                return false;
+        }
+        if (out < 0)
+            return false;
+        if (!finish(out, draft, writeAll(out, bytes.constData(), bytes.size())))
             return false;
     }
-    if (out < 0)
-        return false;
-    if (!finish(out, draft, writeAll(out, bytes.constData(), bytes.size())))
-        return false;
     if (::rename(draft.constData(), encoded(path).constData()) != 0) {
         const int saved = errno;
         ::unlink(draft.constData());

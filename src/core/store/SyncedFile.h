@@ -8,7 +8,8 @@
 
 #include <sys/types.h>
 
-// Files that are on the disk when the call returns, their owner's alone from their first byte, and
+// Files that are on the disk when the call returns, their owner's alone from their first byte (a
+// file the file system makes readable by others, and that cannot be narrowed, is not written), and
 // never written through a symbolic link. Each call answers false when it could not do its part;
 // errno then says why.
 namespace SyncedFile {
@@ -17,9 +18,12 @@ namespace SyncedFile {
 bool write(const QString& to, const QByteArray& bytes);
 // A byte-for-byte copy, made as write() makes its file; a link at from is not followed.
 bool copy(const QString& from, const QString& to);
-// Puts these bytes in the file's place: written whole under a draft's name beside it (the name, a
-// dot and six letters or digits), made 0600, then moved over the name, whatever holds it, so that
-// the file is never seen half written and no link there is written through.
+// Puts these bytes in the file's place: written whole and synced in a file without a name in the
+// folder, given a draft's name beside it (the name, a dot and six letters or digits), then moved
+// over the name, whatever holds it, so that the file is never seen half written and no link there
+// is written through. Where a file without a name cannot be made, the draft is written under its
+// name. The file is the owner's alone from its first byte: one that the file system made wider
+// than asked is narrowed before anything is written, and when it cannot be, nothing is written.
 bool replace(const QString& path, const QByteArray& bytes);
 // Makes the names of the folder's entries lasting: a file made, moved or removed in it.
 bool syncFolder(const QString& folder);
