@@ -55,11 +55,11 @@ std::optional<QString> DamagedStore::keepAside(bool hasWal, bool hasJournal, con
             kept = ::renameat2(AT_FDCWD, QFile::encodeName(draftOf(part)).constData(), AT_FDCWD,
                                QFile::encodeName(part).constData(), RENAME_NOREPLACE) == 0;
     }
-    if (!kept) {
+    // The copy's names are lasting only once its folder is synced: until then it is not kept.
+    if (!kept || !SyncedFile::syncFolder(QFileInfo(m_path).absolutePath())) {
         dropCopy(copy);
         return std::nullopt;
     }
-    SyncedFile::syncFolder(QFileInfo(m_path).absolutePath());
     return copy;
 }
 

@@ -52,6 +52,13 @@ void removeDraft(const QString& draft)
         QFile::remove(draft + QLatin1String(part));
 }
 
+// Why a file whose connection does not keep the settings every change relies on is not used.
+QString notSafe()
+{
+    return tr("It cannot be used safely: SQLite would not write every change to the disk in full and overwrite "
+              "what is deleted.");
+}
+
 } // namespace
 
 SqliteBackend::SqliteBackend(const QString& path) : m_path(path) {}
@@ -99,6 +106,12 @@ SqliteBackend::Opening SqliteBackend::open()
     // No file yet, or nothing ever written into it: it is made at the first change.
     if (!m_db)
         return {};
+    // Known sound now: whether every commit will reach the disk in full, and what is deleted be
+    // overwritten, can be asked without reading a damaged file.
+    if (!SqliteConnection::settingsHold(m_db)) {
+        closeDatabase();
+        return cannotCheck(notSafe());
+    }
     if (!SqliteConnection::useJournal(m_db)) {
         const QString why = SqliteConnection::ioProblem(m_db, sqlite3_extended_errcode(m_db));
         closeDatabase();
@@ -237,6 +250,8 @@ bool SqliteBackend::create(const QList<Row>& rows)
     };
     if (!openConnection(draftName))
         return abandon(tr("The file could not be opened"));
+    if (!SqliteConnection::settingsHold(m_db))
+        return abandon(notSafe());
     const QByteArray schema = QByteArray("BEGIN IMMEDIATE; ") + StoreFile::kCreateTable +
                               QByteArray("; PRAGMA application_id = ") + QByteArray::number(StoreFile::kApplicationId) +
                               QByteArray("; PRAGMA user_version = ") + QByteArray::number(StoreFile::kSchemaVersion) +
@@ -266,10 +281,17 @@ bool SqliteBackend::create(const QList<Row>& rows)
         QFile::remove(draft);
         return false;
     }
-    SyncedFile::syncFolder(folder);
+    // Until its folder is synced the new file's name may not outlast a power cut.
+    if (!SyncedFile::syncFolder(folder))
+        return failed(tr("Its folder could not be written to the disk"));
 
     if (!openConnection(encoded(m_path)) || !SqliteConnection::useJournal(m_db)) {
         failed(tr("The file could not be opened"));
+        closeDatabase();
+        return false;
+    }
+    if (!SqliteConnection::settingsHold(m_db)) {
+        failed(notSafe());
         closeDatabase();
         return false;
     }
@@ -447,7 +469,14 @@ bool SqliteBackend::copyTo(const QString& copyPath)
         ::close(copy);
     if (!synced || ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
         return drop();
-    SyncedFile::syncFolder(QFileInfo(copyPath).absolutePath());
+    // A copy whose name may not outlast a power cut is no copy to rely on: it goes, and the caller
+    // hears it could not be made.
+    if (!SyncedFile::syncFolder(QFileInfo(copyPath).absolutePath())) {
+        const int saved = errno;
+        ::unlink(target.constData());
+        errno = saved;
+        return notCopied();
+    }
     return true;
 }
 

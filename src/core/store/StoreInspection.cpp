@@ -97,9 +97,16 @@ StoreInspection::Finding StoreInspection::run()
             return found(Finding::CannotCheck,
                          tr("Beside it, %1 is not a plain file.").arg(QDir::toNativeSeparators(part)));
     }
-    SyncedFile::tighten(folder, 0700);
+    // The store holds the access code's hash: a file or folder others may read, and that cannot be
+    // made its owner's alone, is not used.
+    if (!SyncedFile::tighten(folder, 0700))
+        return found(Finding::CannotCheck,
+                     tr("Its folder could not be made its owner's alone: %1.").arg(systemError()));
     for (const QString& part : {m_path, wal, shm, journal})
-        SyncedFile::tighten(part, 0600);
+        if (!SyncedFile::tighten(part, 0600))
+            return found(
+                Finding::CannotCheck,
+                tr("%1 could not be made its owner's alone: %2.").arg(QDir::toNativeSeparators(part), systemError()));
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
