@@ -128,7 +128,6 @@ SettingsStore::Erased eraseOwnName(const QString& path, QString& target, QString
         target = QFileInfo(path).symLinkTarget();
         erased = SettingsStore::Erased::LinkRemoved;
     } else if (!S_ISREG(info.st_mode)) {
-        errno = EINVAL;
         why = tr("It is not a file.");
         return SettingsStore::Erased::Failed;
     } else if (info.st_nlink > 1) {
