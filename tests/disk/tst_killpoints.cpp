@@ -322,8 +322,9 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent_data()
         << "restore"
         << QStringList{restoreCopy + "-journal", "data", restoreCopy + "-journal", restoreCopy, restoreCopy, "data"} +
                commit;
-    // The draft, a file without a name until it is linked in place.
-    QTest::newRow("backup") << "backup" << QStringList{"backup/## (deleted)"};
+    // The draft, a file without a name until it is linked in place, then the folder the rename
+    // changed.
+    QTest::newRow("backup") << "backup" << QStringList{"backup/## (deleted)", "backup"};
     QTest::newRow("salvage") << "salvage" << QStringList{"data/Orvanta#_#.db.damaged-#.partial", "data"} + made;
     QTest::newRow("import") << "import"
                             << QStringList{"config/Orvanta#_#.ini.imported.lock", "config/## (deleted)"} + made +

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -257,6 +258,8 @@ private Q_SLOTS:
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup_data();
     void exportPastTheFileSizeLimitKeepsTheEarlierBackup();
     void draftsOfKilledBackupsAreRemoved();
+    void backupIsItsOwnersAloneWhateverTheUmask_data();
+    void backupIsItsOwnersAloneWhateverTheUmask();
 };
 
 void TestBackup::draftsOfKilledBackupsAreRemoved()
@@ -543,10 +546,11 @@ void TestBackup::linkPutInPlaceWhileExportingIsNeverWrittenThrough()
         const QStringList printed = QString::fromUtf8(driver.readAllStandardOutput()).split('\n');
         QCOMPARE(StoreRig::readFile(document), QByteArray("the user's own document"));
         if (!QFileInfo(file).isSymLink()) {
-            // No link came, as the export looks no more often: it is the backup.
+            // No link came, as the export looks no more often: it is the backup. It looks before it
+            // writes; after that nothing opens the name, the rename replaces what holds it.
             QCOMPARE(printed, (QStringList{"exported", "", ""}));
             QCOMPARE(StoreRig::readFile(file), backup);
-            QVERIFY2(k > 2, qPrintable(QString::number(k)));
+            QVERIFY2(k > 1, qPrintable(QString::number(k)));
             break;
         }
         // The link came before the export's last look at the name: the export was refused.
@@ -590,6 +594,38 @@ void TestBackup::exportPastTheFileSizeLimitKeepsTheEarlierBackup()
         QCOMPARE(printed, (QStringList{"exported", "", ""}));
         QCOMPARE(StoreRig::readFile(file), utf16File(BackupExport::text(*rig.store).text));
     }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{BackupExport::kFileName});
+}
+
+void TestBackup::backupIsItsOwnersAloneWhateverTheUmask_data()
+{
+    QTest::addColumn<bool>("earlier"); // whether a backup readable by everyone is there before
+    QTest::newRow("a first backup") << false;
+    QTest::newRow("over a backup readable by everyone") << true;
+}
+
+// The backup holds the access code's hash: with no umask to narrow what a file is made with, it is
+// still its owner's alone.
+void TestBackup::backupIsItsOwnersAloneWhateverTheUmask()
+{
+    QFETCH(bool, earlier);
+    StoreRig rig;
+    rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(BackupExport::kFileName);
+    if (earlier) {
+        QVERIFY(StoreRig::writeFile(file, "an earlier backup"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    }
+    const mode_t umask = ::umask(0);
+    const std::optional<QString> error = BackupExport::exportSettings(*rig.store, file);
+    ::umask(umask);
+    QCOMPARE(error, std::nullopt);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(StoreRig::readFile(file), utf16File(BackupExport::text(*rig.store).text));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{BackupExport::kFileName});
 }

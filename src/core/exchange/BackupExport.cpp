@@ -4,12 +4,12 @@
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
+#include "store/SyncedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <dirent.h>
@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace BackupExport {
 
@@ -130,7 +132,8 @@ Export text(const SettingsStore& store)
 namespace {
 
 // Why the backup may not take the path's place: only a missing name or a regular file is replaced.
-// QSaveFile would follow a link to its target; a folder or a fifo is not the backup to replace.
+// A link there is the user's own, not to be replaced by the backup; a folder or a fifo is not the
+// backup to replace.
 std::optional<QString> notAFile(const QString& filePath)
 {
     const QFileInfo info(filePath);
@@ -158,30 +161,13 @@ std::optional<QString> write(const Export& exported, const QString& filePath)
         return failed(*why);
     if (!exported.error.isEmpty())
         return failed(exported.error);
-    QSaveFile file(filePath);
-    // Unbuffered, so that each write says whether it reached the file: bytes left in the buffer
-    // until the commit can fail there unseen on a full disk, and an empty file then replaces the
-    // earlier backup.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(file.errorString());
-    // open() decides where the file goes and follows a link it finds there: a link put in place
-    // since the first look would send the backup to its target. The final rename replaces whatever
-    // then holds the name, a link included, and never writes through it.
-    if (const std::optional<QString> why = notAFile(filePath))
-        return failed(*why);
-    // The backup holds everything stored, the access code's hash among it.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    const QByteArray bytes = utf16.encode(exported.text);
-    // A write cut short at the file-size limit reports no error; the next one says why.
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            return failed(file.errorString());
-        written += count;
-    }
-    if (!file.commit())
-        return failed(file.errorString());
+    // The backup holds everything stored, the access code's hash among it: it is its owner's alone
+    // from its first byte, and a folder that would leave it readable by others gets no backup. The
+    // rename that puts it in place replaces whatever then holds the name, a link put there since
+    // the look above included, and never writes through it.
+    if (!SyncedFile::replace(filePath, utf16.encode(exported.text)))
+        return failed(QString::fromLocal8Bit(strerror(errno)));
     return std::nullopt;
 }
 

@@ -18,9 +18,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "store/SqliteBackend.h"
+#include "store/SyncedFile.h"
 
 namespace {
 
@@ -107,30 +109,26 @@ bool quoteLeftOpen(QStringView text)
     return false;
 }
 
-void syncFolderOf(const QString& path)
-{
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 // Removes the settings file's name. Its bytes are overwritten first, so that what it held is not
 // left on the disk's pages, but only when no other name reaches them: through a link, or a second
-// hard link, they are someone else's file, which is left as it is.
-SettingsStore::Erased eraseOwnName(const QString& path, QString& target)
+// hard link, they are someone else's file, which is left as it is. A file whose bytes could not be
+// overwritten and synced keeps its name, for the next start to try again; why is then set.
+SettingsStore::Erased eraseOwnName(const QString& path, QString& target, QString& why)
 {
     const QByteArray name = QFile::encodeName(path);
+    const auto failed = [&why](const QString& what) {
+        why = what.arg(QString::fromLocal8Bit(strerror(errno)));
+        return SettingsStore::Erased::Failed;
+    };
     struct stat info {};
     if (::lstat(name.constData(), &info) != 0)
-        return errno == ENOENT ? SettingsStore::Erased::Zeroed : SettingsStore::Erased::Failed;
+        return errno == ENOENT ? SettingsStore::Erased::Zeroed : failed(tr("It could not be looked at: %1."));
     SettingsStore::Erased erased = SettingsStore::Erased::Zeroed;
     if (S_ISLNK(info.st_mode)) {
         target = QFileInfo(path).symLinkTarget();
         erased = SettingsStore::Erased::LinkRemoved;
     } else if (!S_ISREG(info.st_mode)) {
+        why = tr("It is not a file.");
         return SettingsStore::Erased::Failed;
     } else if (info.st_nlink > 1) {
         erased = SettingsStore::Erased::NameRemoved;
@@ -140,14 +138,21 @@ SettingsStore::Erased eraseOwnName(const QString& path, QString& target)
         if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
             S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
             const QByteArray zeros(qMin<qint64>(opened.st_size, 65536), '\0');
-            for (off_t at = 0; at < opened.st_size;) {
+            bool zeroed = true;
+            for (off_t at = 0; zeroed && at < opened.st_size;) {
                 const ssize_t put = ::pwrite(fd, zeros.constData(),
                                              static_cast<size_t>(qMin<off_t>(zeros.size(), opened.st_size - at)), at);
-                if (put <= 0 && errno != EINTR)
-                    break;
+                if (put < 0 && errno == EINTR)
+                    continue;
+                zeroed = put > 0;
                 at += qMax<ssize_t>(put, 0);
             }
-            ::fsync(fd);
+            // Its bytes stay readable on the disk until the zeros reach it: the name is kept.
+            if (!zeroed || ::fsync(fd) != 0) {
+                const SettingsStore::Erased failure = failed(tr("Its contents could not be overwritten: %1."));
+                ::close(fd);
+                return failure;
+            }
         } else {
             erased = SettingsStore::Erased::NameRemoved;
         }
@@ -155,8 +160,11 @@ SettingsStore::Erased eraseOwnName(const QString& path, QString& target)
             ::close(fd);
     }
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        return SettingsStore::Erased::Failed;
-    syncFolderOf(path);
+        return failed(tr("It could not be removed: %1."));
+    // Until its folder is synced the name may come back after a power cut: the next start, finding
+    // it gone, has nothing left to do.
+    if (!SyncedFile::syncFolder(QFileInfo(path).absolutePath()))
+        return failed(tr("Its removal could not be written to the disk: %1."));
     return erased;
 }
 
@@ -171,9 +179,7 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
     // A start ended between taking the file over and erasing it: the erase is finished now, as the
     // store holds the file's values and the file still holds the access code in its older form.
     if (const std::optional<QString> pending = stored(Layout::earlierSettingsPending()); pending) {
-        m_lastErased = eraseOwnName(*pending, m_erasedLinkTarget);
-        if (m_lastErased != Erased::Failed)
-            deleteSetting(Layout::earlierSettingsPending().section);
+        erase(*pending);
         return Import::Nothing;
     }
     if (!QFileInfo::exists(iniPath))
@@ -252,10 +258,20 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
         QFile::remove(kept);
         return Import::Failed;
     }
-    m_lastErased = eraseOwnName(iniPath, m_erasedLinkTarget);
+    erase(iniPath);
+    return Import::Imported;
+}
+
+void SettingsStore::erase(const QString& iniPath)
+{
+    QString why;
+    m_lastErased = eraseOwnName(iniPath, m_erasedLinkTarget, why);
     if (m_lastErased != Erased::Failed)
         deleteSetting(Layout::earlierSettingsPending().section);
-    return Import::Imported;
+    else
+        fail(tr("Orvanta could not erase the settings file it has taken over\n%1\n\n%2\n\nIt tries again at its "
+                "next start.")
+                 .arg(QDir::toNativeSeparators(iniPath), why));
 }
 
 void SettingsStore::fail(const QString& error) const

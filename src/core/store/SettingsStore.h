@@ -59,7 +59,8 @@ public:
     // renames it with ".imported" added. Failed leaves the file as it was; lastError() says why.
     Import importEarlierSettings(const QString& iniPath);
     // How the last import, or the finishing of one at a later start, removed the file's name:
-    // overwritten and removed, or only the name removed as another name reaches the file.
+    // overwritten and removed, or only the name removed as another name reaches the file. Failed
+    // leaves the file's name for the next start to try again, with lastError() saying why.
     enum class Erased { Zeroed, LinkRemoved, NameRemoved, Failed };
     Erased lastErased() const { return m_lastErased; }
     // Where the link that was removed pointed.
@@ -130,6 +131,8 @@ public:
 
 private:
     bool write(const std::function<bool(StoreBackend&)>& change);
+    // Erases the settings file taken over and, once it is gone, the note that it is still to be.
+    void erase(const QString& iniPath);
     void tellListeners(const QString* section);
     void fail(const QString& error) const;
     // Notes how a read went; true when it succeeded.

@@ -2,20 +2,22 @@
 #pragma once
 
 #include "store/StoreBackend.h"
+#include "store/StoreFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSet>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 struct sqlite3;
+class SqlStatement;
+class StoreInspection;
 
 // The store as an SQLite database: one table of (section, key, value, checksum) rows, section and
-// key compared without regard to case. The checksum of a row is BLAKE2b with a 16-byte output over
-// the UTF-8 of section, a zero byte, key, a zero byte and value, so that damage SQLite cannot see
-// is found. The file and its folder are their owner's alone; the file is made at the first change.
+// key compared without regard to case, each row with its checksum (RowChecksum). The file and its
+// folder are their owner's alone; the file is made at the first change.
 class SqliteBackend : public StoreBackend {
 public:
     struct Opening {
@@ -61,31 +63,12 @@ public:
     QString error() const override { return m_error; }
     QString cause() const override { return m_cause; }
 
-    struct Row {
-        QByteArray section;
-        QByteArray key;
-        QByteArray value;
-    };
+    using Row = StoreFile::Row;
 
 private:
-    class Statement;
-    struct Check;
-    struct Salvage {
-        QList<Row> kept;
-        QSet<QString> lost;
-        bool unread = false;
-    };
-
-    Check checkOpened(bool hasWal);
-    Check replayJournal(const QByteArray& header, bool& hasJournal);
-    static bool stayedStill(const std::function<bool()>& unchanged);
-    Opening setAside(const QString& damage, bool hasWal, bool hasJournal);
-    static Salvage salvage(const QString& source);
-    bool useJournal();
-    void clearLeftovers();
+    Opening setAside(const QString& damage, const StoreInspection& inspection);
     bool create(const QList<Row>& rows = {});
     bool openConnection(const QByteArray& name);
-    void configure();
     bool migrate();
     bool execute(const char* sql);
     bool failed(const QString& what);
@@ -95,22 +78,18 @@ private:
     // all were read.
     bool readRowsIn(const QStringList& sections, const char* orderBy,
                     const std::function<void(const QString& section, const QString& key, const QString& value)>& take);
-    Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
+    SqlStatement& statement(std::unique_ptr<SqlStatement>& slot, const char* sql);
     void closeDatabase();
 
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_error;
     QString m_cause;
-    // The database and its journal as they were found, when opening had SQLite put the journal back.
-    bool m_replayed = false;
-    QByteArray m_unplayedDatabase;
-    QByteArray m_unplayedJournal;
-    std::unique_ptr<Statement> m_select;
-    std::unique_ptr<Statement> m_upsert;
-    std::unique_ptr<Statement> m_deleteSection;
-    std::unique_ptr<Statement> m_deleteAll;
-    std::unique_ptr<Statement> m_selectAll;
+    std::unique_ptr<SqlStatement> m_select;
+    std::unique_ptr<SqlStatement> m_upsert;
+    std::unique_ptr<SqlStatement> m_deleteSection;
+    std::unique_ptr<SqlStatement> m_deleteAll;
+    std::unique_ptr<SqlStatement> m_selectAll;
     // Reads of sets of sections, by their SQL.
-    std::map<QByteArray, std::unique_ptr<Statement>> m_sectionReads;
+    std::map<QByteArray, std::unique_ptr<SqlStatement>> m_sectionReads;
 };

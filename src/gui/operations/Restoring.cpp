@@ -8,6 +8,7 @@
 #include "store/Layout.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
+#include "store/SyncedFile.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderChecks.h"
 #include "ui/StoreAlerts.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -152,10 +152,8 @@ bool Restoring::replace(const BackupReader::Backup& backup) const
     Dialogs& dialogs = m_context.services.dialogs;
     SettingsStore& store = m_context.services.store;
     // The store as it is now stays at hand, whatever the backup turns out to hold.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString copy = store.filePath() + QStringLiteral(".before-restore-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = store.filePath() + QStringLiteral(".before-restore-") + stamp + QStringLiteral("-%1").arg(n);
+    const QString copy =
+        SyncedFile::uniqueName(store.filePath() + QStringLiteral(".before-restore-"), {QStringLiteral("-journal")});
     if (!store.copyAside(copy)) {
         dialogs.message(store.lastError() + kCrLf + kCrLf + QStringLiteral("Nothing was changed."), kTitle,
                         Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
