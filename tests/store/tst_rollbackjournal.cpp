@@ -107,8 +107,9 @@ void TestRollbackJournal::changedJournalIsJudged_data()
         {"nothing", State::ToReplay},
         {"a bit of its mark", State::Damaged},
         {"a bit of its page size", State::Damaged},
-        {"its sector size not a power of two", State::Damaged},
-        {"its sector size below 512", State::Damaged},
+        // SQLite would take neither sector size, and stop before the records it moved to follow it.
+        {"its sector size 768, not a power of two", State::Damaged},
+        {"its sector size 256, below 512", State::Damaged},
         {"its count as a journal with no syncs writes it", State::Damaged},
         {"the first record's page number zeroed", State::Damaged},
         {"a bit of the first record's checksum", State::Damaged},
@@ -155,11 +156,13 @@ void TestRollbackJournal::changedJournalIsJudged()
         flip(journal, 5);
     else if (harm == "a bit of its page size")
         put32(24, static_cast<quint32>(layout.pageSize == 65536 ? 32768 : layout.pageSize * 2));
-    else if (harm == "its sector size not a power of two")
+    else if (harm == "its sector size 768, not a power of two") {
         put32(20, 768);
-    else if (harm == "its sector size below 512")
+        journal.insert(kSector, QByteArray(256, '\0'));
+    } else if (harm == "its sector size 256, below 512") {
         put32(20, 256);
-    else if (harm == "its count as a journal with no syncs writes it")
+        journal.remove(256, 256);
+    } else if (harm == "its count as a journal with no syncs writes it")
         put32(8, 0xFFFFFFFF);
     else if (harm == "the first record's page number zeroed")
         put32(kSector, 0);
