@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Another copy for tst_instance, in a process of its own:
-//   orvanta_instance hold <name>                  takes the instance name and says "only", "another"
-//                                                 or "unsure"; holding it, says "show" for each
-//                                                 request for its window
+//   orvanta_instance hold <name> <store>          takes the lock of the store and the instance name
+//                                                 and says "only", "another" or "unsure"; holding
+//                                                 them, says "show" for each request for its window
 //   orvanta_instance start <name> <store> <ini>   runs the program's start over that store and
 //                                                 settings file; says each box as it is shown
 //                                                 (icon|title|text), then "gate" once the gate is up
 // hold and start wait then until their input closes or they are killed; start ends with its exit
-// code.
+// code. Both find the session bus as the program does.
 #include "app/InstanceGuard.h"
+#include "app/SessionBus.h"
 #include "app/Startup.h"
 #include "ui/Dialogs.h"
 
@@ -72,11 +73,13 @@ int waitForInputToClose(QApplication& app)
 
 int main(int argc, char* argv[])
 {
+    SessionBus::settle();
     QApplication app(argc, argv);
+    SessionBus::seal();
     QApplication::setQuitOnLastWindowClosed(false);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("hold") && argc == 3) {
-        InstanceGuard guard(QString::fromLocal8Bit(argv[2]));
+    if (mode == QLatin1String("hold") && argc == 4) {
+        InstanceGuard guard(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         QObject::connect(&guard, &InstanceGuard::showRequested, &guard, [] { say(QStringLiteral("show")); });
         switch (guard.standing()) {
         case InstanceGuard::Standing::Only:

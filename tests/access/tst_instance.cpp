@@ -22,13 +22,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
-// One copy of the program at a time, with real other copies in processes of their own, on the
-// session bus the test runs on (its own, from dbus-run-session).
+// One copy of the program over a store at a time, with real other copies in processes of their own,
+// on the session bus the test runs on (its own, from dbus-run-session) or on none.
 class TestInstance : public QObject {
     Q_OBJECT
 
@@ -38,8 +40,12 @@ private Q_SLOTS:
     void laterCopiesAreRefusedAndTheFirstBringsUpItsWindow();
     void nameIsFreeOnceItsHolderHasGone_data();
     void nameIsFreeOnceItsHolderHasGone();
-    void copyThatFindsNoSessionBusDoesNotRun_data();
-    void copyThatFindsNoSessionBusDoesNotRun();
+    void copiesOverOneStoreStayOne_data();
+    void copiesOverOneStoreStayOne();
+    void copiesOverTwoStoresRunSideBySide();
+    void lockFileThatIsNotOursKeepsTheProgramOut_data();
+    void lockFileThatIsNotOursKeepsTheProgramOut();
+    void lockIsNotPassedOnToStartedPrograms();
     void nameThatCannotBeTakenIsNeverTakenForARunningCopy_data();
     void nameThatCannotBeTakenIsNeverTakenForARunningCopy();
     void runningCopyBringsUpItsGateWhenAnotherStarts();
@@ -51,15 +57,27 @@ private Q_SLOTS:
     void shellRequestStartsNoServiceForTheName();
     void shellRequestIsAnsweredWithAFolderOnly_data();
     void shellRequestIsAnsweredWithAFolderOnly();
+    void shellRequestWithoutABusSaysWhy_data();
+    void shellRequestWithoutABusSaysWhy();
 
 private:
     struct Run {
         int exitCode = -1;
         QStringList lines;
     };
-    // Starts the program's start in a process of its own over this test's store.
-    std::unique_ptr<QProcess>
-    startCopy(const QString& name, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) const;
+    // Starts the program's start in a process of its own over this test's store; with its input
+    // kept open, a gate that comes up stays until the input closes.
+    std::unique_ptr<QProcess> startCopy(const QString& name,
+                                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                                        bool keepInput = false) const;
+    std::unique_ptr<QProcess> startCopyOver(const QString& name, const QString& store, const QProcessEnvironment& env,
+                                            bool keepInput) const;
+    // No session bus address, an empty runtime folder, a display, and a dbus-launch of the test's
+    // own first on the path, which leaves autolaunchMark() when libdbus runs it to start a bus.
+    QProcessEnvironment withoutBus() const;
+    QString autolaunchMark() const { return m_dir->filePath(QStringLiteral("autolaunched")); }
+    // The file system socket of the test's session bus; empty when it has none.
+    static QString busSocket();
     // Runs it to its end.
     Run runStart(const QString& name, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) const;
     // Unique to this process and test: neither a real copy nor another test answers to it.
@@ -78,10 +96,11 @@ const QString kRefused = QStringLiteral("exclamation|Orvanta Application Already
 const QString kUnsure = QStringLiteral("critical|Orvanta|Orvanta could not make sure that it is the only copy running, "
                                        "so it will not start.\\r\\n\\r\\n");
 
-// Starts a process that takes the name and keeps it until its input closes or it is killed.
-void startHolder(QProcess& holder, const QString& name)
+// Starts a process that takes the store's lock and the name and keeps them until its input closes
+// or it is killed.
+void startHolder(QProcess& holder, const QString& name, const QString& store)
 {
-    holder.start(QStringLiteral(ORVANTA_INSTANCE), {QStringLiteral("hold"), name});
+    holder.start(QStringLiteral(ORVANTA_INSTANCE), {QStringLiteral("hold"), name, store});
     QVERIFY(holder.waitForStarted());
     QVERIFY(holder.waitForReadyRead());
     QCOMPARE(holder.readLine().trimmed(), QByteArray("only"));
@@ -135,11 +154,13 @@ Call callApplication(const QString& name, const QString& method, const QStringLi
 
 // `orvanta --path` or `--open` as a shell runs it, for the user whose data folder is given: its
 // exit code and what it printed.
-Call runShell(const QStringList& arguments, const QString& dataHome, const QStringList& wrapper = {})
+Call runShell(const QStringList& arguments, const QString& dataHome, const QStringList& wrapper = {},
+              std::optional<QProcessEnvironment> given = std::nullopt)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = given.value_or(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    env.remove(QStringLiteral("DISPLAY"));
+    if (!given)
+        env.remove(QStringLiteral("DISPLAY"));
     QProcess shell;
     shell.setProcessEnvironment(env);
     const QStringList command = wrapper + QStringList{QStringLiteral(ORVANTA_PROGRAM)} + arguments;
@@ -158,6 +179,12 @@ Call runShell(const QStringList& arguments, const QString& dataHome, const QStri
 QString instanceNameFor(const QString& dataHome)
 {
     return InstanceGuard::nameFor(dataHome + QStringLiteral("/Orvanta1_0/Orvanta1_0.db"));
+}
+
+bool storeAccessCode(const QString& store)
+{
+    SettingsStore settings(store);
+    return AccessCode::storeHash(settings, QStringLiteral("Secret12"));
 }
 
 void endHolder(QProcess& holder)
@@ -191,14 +218,49 @@ QByteArray TestInstance::putDamagedStore() const
     return garbage;
 }
 
-std::unique_ptr<QProcess> TestInstance::startCopy(const QString& name, const QProcessEnvironment& env) const
+std::unique_ptr<QProcess> TestInstance::startCopy(const QString& name, const QProcessEnvironment& env,
+                                                  bool keepInput) const
+{
+    return startCopyOver(name, storePath(), env, keepInput);
+}
+
+std::unique_ptr<QProcess> TestInstance::startCopyOver(const QString& name, const QString& store,
+                                                      const QProcessEnvironment& env, bool keepInput) const
 {
     auto copy = std::make_unique<QProcess>();
     copy->setProcessEnvironment(env);
-    copy->start(QStringLiteral(ORVANTA_INSTANCE),
-                {QStringLiteral("start"), name, storePath(), m_dir->filePath(QStringLiteral("Orvanta1_0.ini"))});
-    copy->closeWriteChannel(); // a gate that comes up ends at once
+    copy->start(QStringLiteral(ORVANTA_INSTANCE), {QStringLiteral("start"), name, store,
+                                                   QFileInfo(store).dir().filePath(QStringLiteral("Orvanta1_0.ini"))});
+    if (!keepInput)
+        copy->closeWriteChannel(); // a gate that comes up ends at once
     return copy;
+}
+
+QProcessEnvironment TestInstance::withoutBus() const
+{
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(bin) || !QDir().mkpath(runtime))
+        return {};
+    QFile launch(bin + QStringLiteral("/dbus-launch"));
+    if (!launch.open(QIODevice::WriteOnly) ||
+        launch.write("#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(autolaunchMark()) + "'\nexit 1\n") < 0)
+        return {};
+    launch.close();
+    launch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    return env;
+}
+
+QString TestInstance::busSocket()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("^unix:path=([^,;]+)")).match(address);
+    return path.hasMatch() ? path.captured(1) : QString();
 }
 
 TestInstance::Run TestInstance::runStart(const QString& name, const QProcessEnvironment& env) const
@@ -214,7 +276,7 @@ void TestInstance::secondCopyIsRefusedWithoutOpeningTheStore()
     const QByteArray garbage = putDamagedStore();
     QVERIFY(!garbage.isEmpty());
     QProcess first;
-    startHolder(first, name());
+    startHolder(first, name(), storePath());
     if (QTest::currentTestFailed())
         return;
 
@@ -222,7 +284,7 @@ void TestInstance::secondCopyIsRefusedWithoutOpeningTheStore()
     QCOMPARE(second.lines, QStringList{kRefused});
     QCOMPARE(second.exitCode, 0);
     // Neither kept aside, nor made anew, nor given a journal.
-    QCOMPARE(filesBeside(), QStringList{QStringLiteral("Orvanta1_0.db")});
+    QCOMPARE(filesBeside(), (QStringList{QStringLiteral("Orvanta1_0.db"), QStringLiteral("Orvanta1_0.db.lock")}));
     QFile store(storePath());
     QVERIFY(store.open(QIODevice::ReadOnly));
     QCOMPARE(store.readAll(), garbage);
@@ -240,7 +302,7 @@ void TestInstance::secondCopyIsRefusedWithoutOpeningTheStore()
 void TestInstance::laterCopiesAreRefusedAndTheFirstBringsUpItsWindow()
 {
     QProcess first;
-    startHolder(first, name());
+    startHolder(first, name(), storePath());
     if (QTest::currentTestFailed())
         return;
 
@@ -251,7 +313,7 @@ void TestInstance::laterCopiesAreRefusedAndTheFirstBringsUpItsWindow()
         QCOMPARE(nextLines(first, 1), QList<QByteArray>{"show"});
     }
     // A refused copy leaves the first holding the name.
-    InstanceGuard fourth(name());
+    InstanceGuard fourth(name(), storePath());
     QCOMPARE(fourth.standing(), InstanceGuard::Standing::AnotherRunning);
     QVERIFY(!fourth.held());
     QCOMPARE(first.state(), QProcess::Running);
@@ -269,7 +331,7 @@ void TestInstance::nameIsFreeOnceItsHolderHasGone_data()
 void TestInstance::nameIsFreeOnceItsHolderHasGone()
 {
     QFETCH(QString, how);
-    InstanceGuard inProcess(name());
+    InstanceGuard inProcess(name(), storePath());
     QProcess holder;
     if (how == QLatin1String("release")) {
         QCOMPARE(inProcess.standing(), InstanceGuard::Standing::Only);
@@ -278,7 +340,7 @@ void TestInstance::nameIsFreeOnceItsHolderHasGone()
         QVERIFY(!inProcess.held());
     } else {
         inProcess.release();
-        startHolder(holder, name());
+        startHolder(holder, name(), storePath());
         if (QTest::currentTestFailed())
             return;
         if (how == QLatin1String("kill"))
@@ -289,52 +351,137 @@ void TestInstance::nameIsFreeOnceItsHolderHasGone()
     }
 
     QProcess next;
-    startHolder(next, name());
+    startHolder(next, name(), storePath());
     if (QTest::currentTestFailed())
         return;
     endHolder(next);
 }
 
-void TestInstance::copyThatFindsNoSessionBusDoesNotRun_data()
+void TestInstance::copiesOverOneStoreStayOne_data()
 {
-    QTest::addColumn<QString>("address"); // empty: none given
-    QTest::newRow("an address where no bus listens") << QStringLiteral("unix:path=%1/no-bus");
-    // Without a display libdbus cannot start a bus of its own either.
-    QTest::newRow("no address, no display") << QString();
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("on the session bus given") << QStringLiteral("given");
+    // Where libdbus would start a bus of its own through the display, and a copy would be alone on it.
+    QTest::newRow("no bus address, a display") << QStringLiteral("none");
+    QTest::newRow("no bus address, the bus in the runtime folder") << QStringLiteral("runtime");
 }
 
-void TestInstance::copyThatFindsNoSessionBusDoesNotRun()
+void TestInstance::copiesOverOneStoreStayOne()
 {
-    QFETCH(QString, address);
-    if (!address.isEmpty())
-        address = address.arg(m_dir->path());
-    const QByteArray garbage = putDamagedStore();
-    QVERIFY(!garbage.isEmpty());
+    QFETCH(QString, bus);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
-    if (address.isEmpty())
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    else
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-
-    // What libdbus says of that address, heard here through a connection of the test's own: with no
-    // address given, it tries to start a bus for the display.
-    const QString probeName = QStringLiteral("probe");
-    QString why;
-    {
-        const QDBusConnection probe =
-            QDBusConnection::connectToBus(address.isEmpty() ? QStringLiteral("autolaunch:") : address, probeName);
-        QVERIFY(!probe.isConnected());
-        why = probe.lastError().message();
+    if (bus != QLatin1String("given")) {
+        env = withoutBus();
+        if (bus == QLatin1String("runtime")) {
+            const QString socket = busSocket();
+            if (socket.isEmpty())
+                QSKIP("The test's session bus has no socket in the file system.");
+            QVERIFY(QFile::link(socket, m_dir->filePath(QStringLiteral("runtime/bus"))));
+        }
     }
-    QDBusConnection::disconnectFromBus(probeName);
-    QVERIFY(!why.isEmpty());
+    QVERIFY(storeAccessCode(storePath()));
 
-    const Run copy = runStart(name(), env);
-    QCOMPARE(copy.lines, QStringList{kUnsure + QStringLiteral("No session bus could be reached: ") + why});
-    QCOMPARE(copy.exitCode, 1);
-    QCOMPARE(filesBeside(), QStringList{QStringLiteral("Orvanta1_0.db")});
+    const std::unique_ptr<QProcess> first = startCopy(name(), env, true);
+    QCOMPARE(nextLines(*first, 1), QList<QByteArray>{"gate"});
+    const Run second = runStart(name(), env);
+    QCOMPARE(second.lines, QStringList{kRefused});
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(QFileInfo(InstanceGuard::lockPathFor(storePath())).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    // However the first ends, the kernel lets go of its lock: the next copy runs.
+    first->kill();
+    QVERIFY(first->waitForFinished());
+    const std::unique_ptr<QProcess> third = startCopy(name(), env, true);
+    QCOMPARE(nextLines(*third, 1), QList<QByteArray>{"gate"});
+    third->closeWriteChannel();
+    QVERIFY(third->waitForFinished());
+    QCOMPARE(third->exitCode(), 0);
+    QVERIFY2(!QFileInfo::exists(autolaunchMark()), "a session bus was started through the display");
+}
+
+void TestInstance::copiesOverTwoStoresRunSideBySide()
+{
+    const QProcessEnvironment env = withoutBus();
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (const QString& folder : {QStringLiteral("one"), QStringLiteral("two")}) {
+        const QString store = m_dir->filePath(folder + QStringLiteral("/Orvanta1_0.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+        QVERIFY(storeAccessCode(store));
+        copies.push_back(startCopyOver(InstanceGuard::nameFor(store), store, env, true));
+        QCOMPARE(nextLines(*copies.back(), 1), QList<QByteArray>{"gate"});
+    }
+    for (const std::unique_ptr<QProcess>& copy : copies) {
+        copy->closeWriteChannel();
+        QVERIFY(copy->waitForFinished());
+        QCOMPARE(copy->exitCode(), 0);
+    }
+}
+
+void TestInstance::lockFileThatIsNotOursKeepsTheProgramOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // empty: the copy runs
+    QTest::newRow("a link to a file") << QStringLiteral("link") << QStringLiteral("Too many levels of symbolic links");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::newRow("a pipe") << QStringLiteral("pipe") << QStringLiteral("Operation not permitted");
+    QTest::newRow("a file open to all, tightened") << QStringLiteral("open") << QString();
+}
+
+void TestInstance::lockFileThatIsNotOursKeepsTheProgramOut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString lock = InstanceGuard::lockPathFor(storePath());
+    const QString target = m_dir->filePath(QStringLiteral("target"));
+    QFile file(kind == QLatin1String("link") ? target : lock);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("kept"), 4);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, lock));
+    }
+
+    InstanceGuard guard(name(), storePath());
+    if (why.isEmpty()) {
+        QCOMPARE(guard.standing(), InstanceGuard::Standing::Only);
+        QCOMPARE(QFileInfo(lock).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    } else {
+        QCOMPARE(guard.standing(), InstanceGuard::Standing::Unsure);
+        QCOMPARE(guard.failure(), QStringLiteral("The lock file %1 could not be taken: %2").arg(lock, why));
+        // A start that cannot take it does not run, and leaves the store's place as it was.
+        const Run start = runStart(name());
+        QCOMPARE(start.lines, QStringList{kUnsure + guard.failure()});
+        QCOMPARE(start.exitCode, 1);
+        QVERIFY(!QFileInfo::exists(storePath()));
+    }
+    if (kind == QLatin1String("link")) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+        QCOMPARE(QFileInfo(target).permissions() & QFileDevice::WriteOther, QFileDevice::WriteOther);
+    }
+}
+
+void TestInstance::lockIsNotPassedOnToStartedPrograms()
+{
+    InstanceGuard guard(name(), storePath());
+    QCOMPARE(guard.standing(), InstanceGuard::Standing::Only);
+    // What the started program has open, as it sees it.
+    QProcess child;
+    child.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("for f in /proc/$$/fd/*; do readlink \"$f\"; done")});
+    QVERIFY(child.waitForFinished());
+    const QString open = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(!open.isEmpty(), "the started program's open files were not listed");
+    QVERIFY2(!open.contains(QStringLiteral("Orvanta1_0.db.lock")), qPrintable(open));
 }
 
 void TestInstance::nameThatCannotBeTakenIsNeverTakenForARunningCopy_data()
@@ -356,8 +503,9 @@ void TestInstance::nameThatCannotBeTakenIsNeverTakenForARunningCopy()
 {
     QFETCH(QString, name);
     QFETCH(QString, failure);
-    InstanceGuard guard(name);
-    QCOMPARE(guard.standing(), InstanceGuard::Standing::Unsure);
+    // The lock keeps this copy alone: it runs, out of reach of later copies and the shell.
+    InstanceGuard guard(name, storePath());
+    QCOMPARE(guard.standing(), InstanceGuard::Standing::Only);
     QVERIFY(!guard.held());
     QVERIFY2(guard.failure().startsWith(failure), qPrintable(guard.failure()));
     QVERIFY(!guard.askRunningCopyToShow());
@@ -403,7 +551,7 @@ void TestInstance::desktopReachesTheRunningCopyAsAnApplication()
     if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
         QSKIP("gdbus is not installed");
     QProcess holder;
-    startHolder(holder, name());
+    startHolder(holder, name(), storePath());
     if (QTest::currentTestFailed())
         return;
     // The interface is there for any program to find.
@@ -454,7 +602,7 @@ void TestInstance::nameIsOnePerStore()
 
     QVERIFY(InstanceGuard::nameFor(m_dir->filePath(QStringLiteral("other") + store)) != name);
     // The name is one the bus gives.
-    InstanceGuard guard(name);
+    InstanceGuard guard(name, storePath());
     QCOMPARE(guard.standing(), InstanceGuard::Standing::Only);
 }
 
@@ -468,11 +616,11 @@ void TestInstance::anotherUserCanNeitherTakeTheNameNorAskForTheWindow()
                                     QStringLiteral("--clear-groups")};
     // The bus admits no other user: a copy of theirs cannot tell, and does not run; ours is not kept out.
     QProcess other;
-    other.start(QStringLiteral("setpriv"),
-                asAnotherUser + QStringList{QStringLiteral(ORVANTA_INSTANCE), QStringLiteral("hold"), name()});
+    other.start(QStringLiteral("setpriv"), asAnotherUser + QStringList{QStringLiteral(ORVANTA_INSTANCE),
+                                                                       QStringLiteral("hold"), name(), storePath()});
     QCOMPARE(nextLines(other, 1), QList<QByteArray>{"unsure"});
     QProcess holder;
-    startHolder(holder, name());
+    startHolder(holder, name(), storePath());
     if (QTest::currentTestFailed())
         return;
     endHolder(other);
@@ -494,7 +642,7 @@ void TestInstance::anotherUserCanNeitherTakeTheNameNorAskForTheWindow()
 void TestInstance::laterCopyAskingToReplaceTheNameDoesNotTakeIt()
 {
     QProcess holder;
-    startHolder(holder, name());
+    startHolder(holder, name(), storePath());
     if (QTest::currentTestFailed())
         return;
     // A later process that asks the bus to hand the name over is refused it.
@@ -627,6 +775,26 @@ void TestInstance::shellRequestIsAnsweredWithAFolderOnly()
         bus.unregisterService(name);
     }
     QDBusConnection::disconnectFromBus(connection);
+}
+
+void TestInstance::shellRequestWithoutABusSaysWhy_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--path") << QStringLiteral("--path");
+    QTest::newRow("--open") << QStringLiteral("--open");
+}
+
+void TestInstance::shellRequestWithoutABusSaysWhy()
+{
+    QFETCH(QString, option);
+    const Call shell =
+        runShell({option, QStringLiteral("tax")}, m_dir->filePath(QStringLiteral("data")), {}, withoutBus());
+    QCOMPARE(shell.err, QStringLiteral("orvanta: No session bus was found, so no running Orvanta can be asked "
+                                       "(DBUS_SESSION_BUS_ADDRESS is not set and there is no bus socket in "
+                                       "XDG_RUNTIME_DIR).\n"));
+    QCOMPARE(shell.out, QString());
+    QCOMPARE(shell.exitCode, 1);
+    QVERIFY2(!QFileInfo::exists(autolaunchMark()), "a session bus was started through the display");
 }
 
 ORVANTA_TEST_MAIN(TestInstance)

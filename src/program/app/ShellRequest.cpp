@@ -3,6 +3,7 @@
 
 #include "app/InstanceGuard.h"
 #include "app/LocationsAdaptor.h"
+#include "app/SessionBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -89,9 +90,16 @@ int ShellRequest::run(const QString& instanceName) const
     }
     // A connection of its own, let go of before the program ends: the bus's messages then stop
     // arriving while the application goes.
+    const QString address = SessionBus::address();
+    if (address.isEmpty()) {
+        say(QStringLiteral("No session bus was found, so no running Orvanta can be asked (%1).")
+                .arg(SessionBus::whyNone()));
+        return 1;
+    }
     const QString connection = QStringLiteral("orvanta-shell-request");
     registerBusTypes();
-    const int exitCode = ask(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection), instanceName);
+    // By its address, so that libdbus never starts a bus of its own to find one.
+    const int exitCode = ask(QDBusConnection::connectToBus(address, connection), instanceName);
     QDBusConnection::disconnectFromBus(connection);
     return exitCode;
 }

@@ -8,8 +8,8 @@
 #include <optional>
 
 // `orvanta --path WORDS...` and `orvanta --open WORDS...`: asks the running copy over the session
-// bus for the best match of the words, and prints its path or has it opened. Shows no window and
-// never opens the store: only the running copy reads it.
+// bus (the one SessionBus finds; without one, says so) for the best match of the words, and prints its path or has it
+// opened. Shows no window and never opens the store: only the running copy reads it.
 class ShellRequest {
 public:
     enum class Kind { Path, Open };

@@ -39,7 +39,7 @@ void Startup::shareOneHeap()
 }
 
 Startup::Startup(Dialogs& dialogs, const Places& places)
-    : m_places(places), m_dialogs(dialogs), m_guard(places.instanceName)
+    : m_places(places), m_dialogs(dialogs), m_guard(places.instanceName, places.storePath)
 {
     QObject::connect(&m_guard, &InstanceGuard::showRequested, &m_guard, [this] { showTopWindow(); });
 }

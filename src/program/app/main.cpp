@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SessionBus.h"
 #include "app/ShellRequest.h"
 #include "app/Startup.h"
 #include "ui/QtDialogs.h"
@@ -58,6 +59,8 @@ void handleArguments(const QApplication& app)
 int main(int argc, char* argv[])
 {
     Startup::shareOneHeap();
+    // Before anything can ask for the session bus: Qt's platform plugins and accessibility do.
+    SessionBus::settle();
     // A write past the file-size limit then fails like one on a full disk, and is reported, instead
     // of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -71,6 +74,7 @@ int main(int argc, char* argv[])
             arguments.append(QString::fromLocal8Bit(argv[i]));
         if (const std::optional<ShellRequest> request = ShellRequest::from(arguments)) {
             const QCoreApplication app(argc, argv);
+            SessionBus::seal();
             return request->run(Startup::Places::defaults().instanceName);
         }
     }
@@ -80,6 +84,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    SessionBus::seal();
     if (argc > 1)
         handleArguments(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
