@@ -85,7 +85,7 @@ void InstanceGuard::lock(const QString& storePath)
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
         if (error == EAGAIN || error == EACCES)
             m_standing = Standing::AnotherRunning;
