@@ -6,6 +6,8 @@
 //   orvanta_instance start <name> <store> <ini>   runs the program's start over that store and
 //                                                 settings file; says each box as it is shown
 //                                                 (icon|title|text), then "gate" once the gate is up
+//   orvanta_instance bus                          says the session bus address a program it starts
+//                                                 is given, or "unset"
 // hold and start wait then until their input closes or they are killed; start ends with its exit
 // code. Both find the session bus as the program does.
 #include "app/InstanceGuard.h"
@@ -14,6 +16,7 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSocketNotifier>
 
 #include <unistd.h>
@@ -94,6 +97,15 @@ int main(int argc, char* argv[])
             break;
         }
         return waitForInputToClose(app);
+    }
+    if (mode == QLatin1String("bus") && argc == 2) {
+        QProcess child;
+        child.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("echo \"${DBUS_SESSION_BUS_ADDRESS-unset}\"")});
+        if (!child.waitForFinished())
+            return 1;
+        say(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed());
+        return 0;
     }
     if (mode == QLatin1String("start") && argc == 5) {
         SayingDialogs dialogs;

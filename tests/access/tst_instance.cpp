@@ -43,6 +43,8 @@ private Q_SLOTS:
     void copiesOverOneStoreStayOne_data();
     void copiesOverOneStoreStayOne();
     void copiesOverTwoStoresRunSideBySide();
+    void startedProgramsFindTheBusAsTheUserDoes_data();
+    void startedProgramsFindTheBusAsTheUserDoes();
     void lockFileThatIsNotOursKeepsTheProgramOut_data();
     void lockFileThatIsNotOursKeepsTheProgramOut();
     void lockIsNotPassedOnToStartedPrograms();
@@ -416,6 +418,40 @@ void TestInstance::copiesOverTwoStoresRunSideBySide()
         QVERIFY(copy->waitForFinished());
         QCOMPARE(copy->exitCode(), 0);
     }
+}
+
+void TestInstance::startedProgramsFindTheBusAsTheUserDoes_data()
+{
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("given") << QStringLiteral("given");
+    QTest::newRow("none") << QStringLiteral("none");
+    QTest::newRow("in the runtime folder") << QStringLiteral("runtime");
+}
+
+void TestInstance::startedProgramsFindTheBusAsTheUserDoes()
+{
+    QFETCH(QString, bus);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString expected = env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (bus != QLatin1String("given")) {
+        env = withoutBus();
+        expected = QStringLiteral("unset");
+        if (bus == QLatin1String("runtime")) {
+            const QString socket = busSocket();
+            if (socket.isEmpty())
+                QSKIP("The test's session bus has no socket in the file system.");
+            QVERIFY(QFile::link(socket, m_dir->filePath(QStringLiteral("runtime/bus"))));
+            expected = QStringLiteral("unix:path=") + m_dir->filePath(QStringLiteral("runtime/bus"));
+        }
+    }
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.start(QStringLiteral(ORVANTA_INSTANCE), {QStringLiteral("bus")});
+    Run run;
+    finish(copy, run.exitCode, run.lines);
+    QCOMPARE(run.lines, QStringList{expected});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!QFileInfo::exists(autolaunchMark()), "a session bus was started through the display");
 }
 
 void TestInstance::lockFileThatIsNotOursKeepsTheProgramOut_data()
