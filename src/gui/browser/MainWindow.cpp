@@ -34,6 +34,7 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -384,6 +385,17 @@ void MainWindow::endTick()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        // A disabled item still takes its key, and drops it without a sound: while Undo or Redo is
+        // disabled, its key goes on to the control, and from there to the history, which refuses aloud.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<bool> forth = historyKey(key);
+        if (forth && !(*forth ? m_menus->redo : m_menus->undo)->isEnabled()) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
@@ -397,6 +409,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_menus->openFirst(menuBar());
         return true;
     }
+    if (const std::optional<bool> forth = historyKey(key))
+        return walkHistoryByKey(static_cast<QWidget*>(watched), *forth);
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))
         return QMainWindow::eventFilter(watched, event);
     // One request for each press, however long the keys are held.
@@ -404,6 +418,32 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         exitAppOnRequest();
         m_sinceExitKey.start();
     }
+    return true;
+}
+
+std::optional<bool> MainWindow::historyKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() != Qt::Key_Z)
+        return std::nullopt;
+    if (modifiers == Qt::ControlModifier)
+        return false;
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return true;
+    return std::nullopt;
+}
+
+bool MainWindow::walkHistoryByKey(QWidget* target, bool forth)
+{
+    // The Undo and Redo items take the keys while they are enabled, unless a text box takes them
+    // first; a key that reaches a control here would otherwise be lost without a sound, while there
+    // is nothing to undo or an operation is under way. A text box keeps them for its own typing as
+    // long as it has some to undo or redo.
+    const auto* combo = qobject_cast<const QComboBox*>(target);
+    const auto* text = combo ? combo->lineEdit() : qobject_cast<const QLineEdit*>(target);
+    if (text && !text->isReadOnly() && (forth ? text->isRedoAvailable() : text->isUndoAvailable()))
+        return false;
+    m_commands->walkHistory(forth);
     return true;
 }
 
