@@ -385,17 +385,6 @@ void MainWindow::endTick()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        // A disabled item still takes its key, and drops it without a sound: while Undo or Redo is
-        // disabled, its key goes on to the control, and from there to the history, which refuses aloud.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const std::optional<bool> forth = historyKey(key);
-        if (forth && !(*forth ? m_menus->redo : m_menus->undo)->isEnabled()) {
-            event->accept();
-            return true;
-        }
-    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
@@ -409,8 +398,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_menus->openFirst(menuBar());
         return true;
     }
-    if (const std::optional<bool> forth = historyKey(key))
-        return walkHistoryByKey(static_cast<QWidget*>(watched), *forth);
+    if (key->key() == Qt::Key_Z &&
+        (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return walkHistoryByKey(static_cast<QWidget*>(watched), modifiers & Qt::ShiftModifier);
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))
         return QMainWindow::eventFilter(watched, event);
     // One request for each press, however long the keys are held.
@@ -421,24 +411,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-std::optional<bool> MainWindow::historyKey(const QKeyEvent* key)
-{
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() != Qt::Key_Z)
-        return std::nullopt;
-    if (modifiers == Qt::ControlModifier)
-        return false;
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
-        return true;
-    return std::nullopt;
-}
-
 bool MainWindow::walkHistoryByKey(QWidget* target, bool forth)
 {
-    // The Undo and Redo items take the keys while they are enabled, unless a text box takes them
-    // first; a key that reaches a control here would otherwise be lost without a sound, while there
-    // is nothing to undo or an operation is under way. A text box keeps them for its own typing as
-    // long as it has some to undo or redo.
+    // The Undo and Redo items take the keys only while they are enabled, and the cabinet box takes
+    // them first for its own typing: a key that reaches a control here would otherwise be lost
+    // without a sound. A text box keeps it while it has typing of its own to undo or redo.
     const auto* combo = qobject_cast<const QComboBox*>(target);
     const auto* text = combo ? combo->lineEdit() : qobject_cast<const QLineEdit*>(target);
     if (text && !text->isReadOnly() && (forth ? text->isRedoAvailable() : text->isUndoAvailable()))

@@ -9,14 +9,12 @@
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 
 class BrowserCommands;
 class CabinetSelector;
 class FolderProbe;
 class LocationPanel;
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -64,7 +62,8 @@ public:
     void openFolderOf(const LocationSlot& slot);
 
 protected:
-    // Alt+F4, F6, Shift+F6, F10, Ctrl+Z and Ctrl+Shift+Z for every control of the window, before the control sees it.
+    // Alt+F4, F6, Shift+F6, F10, Ctrl+Z and Ctrl+Shift+Z for every control of the window, before the
+    // control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
@@ -93,8 +92,6 @@ private:
     // copies its path, or shows it here.
     void findLocation();
     void showUndoItems();
-    // For Ctrl+Z false, for Ctrl+Shift+Z true, for any other key nothing.
-    static std::optional<bool> historyKey(const QKeyEvent* key);
     // Ctrl+Z, or Ctrl+Shift+Z when forth, that reached target: true when it was taken.
     bool walkHistoryByKey(QWidget* target, bool forth);
     void openHelpFile();
