@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "access/AccessGate.h"
+#include "browser/BrowserCommands.h"
 #include "browser/CellDrag.h"
 #include "browser/MainWindow.h"
 #include "folders/FolderProbe.h"
@@ -14,9 +15,11 @@
 #include "store/AccessCode.h"
 #include "store/CabinetModel.h"
 #include "ui/BlockingWork.h"
+#include "ui/FolderChecks.h"
 #include "ui/Selection.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -248,6 +252,8 @@ private Q_SLOTS:
     void everyChangeIsUndoneAndRedoneExactly();
     void itemsEndTheCabinetMenu();
     void keysWalkTheHistoryInOrder();
+    void replacedFolderLocationComesBackWhereverTheKeyLands_data();
+    void replacedFolderLocationComesBackWhereverTheKeyLands();
     void newChangeDropsWhatWasUndone();
     void changeMadeElsewhereForgetsTheHistory();
     void failedUndoOrRedoChangesNothing_data();
@@ -359,6 +365,7 @@ void TestUndo::keysWalkTheHistoryInOrder()
     make(desk, Change::SwapNeighbours);
     const QString swapped = desk.rig.contents();
     QWidget* grid = desk.grid("locationGrid");
+    QSignalSpy beeps(desk.form->findChild<BrowserCommands*>(), &BrowserCommands::refused);
 
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), renamed);
@@ -366,14 +373,89 @@ void TestUndo::keysWalkTheHistoryInOrder()
     QCOMPARE(desk.item("mnuRedo")->text(), QStringLiteral("Re&do Move Folder-Location"));
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), desk.before);
-    // Nothing is left to undo: the key does nothing.
+    QCOMPARE(beeps.size(), 0);
+    // Nothing is left to undo: the key changes nothing, and says so with a beep.
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(desk.rig.contents(), desk.before);
+    QCOMPARE(beeps.size(), 1);
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(desk.rig.contents(), renamed);
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(desk.rig.contents(), swapped);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(desk.rig.contents(), swapped);
+    QCOMPARE(beeps.size(), 2);
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
+}
+
+void TestUndo::replacedFolderLocationComesBackWhereverTheKeyLands_data()
+{
+    QTest::addColumn<bool>("cut");        // Ctrl+X on folder-location 1, or a folder on the clipboard
+    QTest::addColumn<QString>("focused"); // where the keyboard is when Ctrl+Z is pressed
+    for (const char* focused : {"locationGrid", "shelfGrid", "cmbCabinets"}) {
+        QTest::addRow("clipboard's folder, keys on %s", focused) << false << QString::fromLatin1(focused);
+        QTest::addRow("cut folder-location, keys on %s", focused) << true << QString::fromLatin1(focused);
+    }
+}
+
+// Ctrl+Z after a paste that replaced a folder-location once did nothing and said nothing: a Ctrl+Z
+// while nothing could be undone yet, or that reached the cabinet box, went nowhere without a sound.
+void TestUndo::replacedFolderLocationComesBackWhereverTheKeyLands()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, focused);
+    Desk desk(m_hash);
+    desk.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(desk.form.get()));
+    QSignalSpy beeps(desk.form->findChild<BrowserCommands*>(), &BrowserCommands::refused);
+    const auto pressUndo = [&desk, &focused](Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        desk.find(focused)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, modifiers);
+    };
+    const auto check = std::make_shared<LatchedCheck>();
+    const QString path = desk.files.filePath("Projects");
+    if (cut) {
+        desk.click("lblLocation1");
+        QTest::keyClick(desk.grid("locationGrid"), Qt::Key_X, Qt::ControlModifier);
+    } else {
+        desk.form->setFolderProbe(check);
+        QGuiApplication::clipboard()->setText(path);
+    }
+    const QString newTitle = cut ? QStringLiteral("First") : QStringLiteral("Projects");
+    desk.click("lblLocation3");
+    desk.rig.dialogs.answer(Answer::Yes);
+    QTest::keyClick(desk.grid("locationGrid"), Qt::Key_V, Qt::ControlModifier);
+    if (!cut) {
+        // While the folder's check is under way nothing can be undone yet: refused aloud, and the
+        // paste is still its own step once it lands.
+        QVERIFY(check->started());
+        pressUndo();
+        QCOMPARE(beeps.size(), 1);
+        QCOMPARE(desk.rig.contents(), desk.before);
+        // Only the paste's check is held: the window's own checks of what it shows next answer at once.
+        desk.form->setFolderProbe(FolderChecks::fileSystem());
+        check->letGo();
+        desk.settle();
+    }
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes,
+             QList<Box>{Box("Folder-Location 3 already holds ''Old''.\r\n\r\nReplace it with ''" + newTitle + "''?",
+                            "Replace Folder-Location", Buttons::YesNoDefaultNo, Icon::Question)});
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location3Title", ""), newTitle);
+    const QString pasted = desk.rig.contents();
+    const qsizetype refusedBefore = beeps.size();
+
+    pressUndo();
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location3Path", ""), QStringLiteral("/srv/old"));
+    QCOMPARE(beeps.size(), refusedBefore);
+    // The paste was the only step: the second Ctrl+Z beeps and changes nothing.
+    pressUndo();
+    QCOMPARE(desk.rig.contents(), desk.before);
+    QCOMPARE(beeps.size(), refusedBefore + 1);
+    pressUndo(Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(desk.rig.contents(), pasted);
+    QCOMPARE(desk.rig.dialogs.boxes.size(), 1);
 }
 
 void TestUndo::newChangeDropsWhatWasUndone()

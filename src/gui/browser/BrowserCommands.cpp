@@ -37,18 +37,24 @@ OperationContext BrowserCommands::context() const
     return {m_services, m_probe, m_window, m_showAnew};
 }
 
+void BrowserCommands::refuse()
+{
+    QApplication::beep();
+    Q_EMIT refused();
+}
+
 void BrowserCommands::run(const QString& name, const OperationRunner::Immediate& operation)
 {
     const Selection& at = m_services.selection;
     if (!m_runner->run(name, {at.activeCabinet, at.activeShelf}, operation))
-        QApplication::beep();
+        refuse();
 }
 
 void BrowserCommands::start(const QString& name, const OperationRunner::Waiting& operation)
 {
     const Selection& at = m_services.selection;
     if (!m_runner->start(name, {at.activeCabinet, at.activeShelf}, operation))
-        QApplication::beep();
+        refuse();
 }
 
 void BrowserCommands::setDefaultCabinet(int index)
@@ -140,18 +146,18 @@ void BrowserCommands::restoreFromBackup()
     const bool started = m_runner->start(
         kRestore, place, [this](const OperationDone& done) { Restoring(context()).restoreFromBackup(done); });
     if (!started)
-        QApplication::beep();
+        refuse();
 }
 
 void BrowserCommands::walkHistory(bool forth)
 {
     ChangeHistory& history = m_runner->history();
-    if (m_runner->busy()) {
-        QApplication::beep();
+    // While an operation is under way its step is not recorded yet: what would be undone is the step
+    // before it, and the operation would then land beside the undo.
+    if (m_runner->busy() || (forth ? !history.canRedo() : !history.canUndo())) {
+        refuse();
         return;
     }
-    if (forth ? !history.canRedo() : !history.canUndo())
-        return;
     switch (forth ? history.redo() : history.undo()) {
     case ChangeHistory::Outcome::Done:
         // What was undone or redone is shown where it was made.

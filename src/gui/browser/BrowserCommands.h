@@ -42,7 +42,8 @@ public:
     void openTerminal();
     void copyPath();
     void restoreFromBackup();
-    // Ctrl+Z when forth is false, Ctrl+Shift+Z when it is true.
+    // Ctrl+Z when forth is false, Ctrl+Shift+Z when it is true. Refused while an operation is under
+    // way, or with nothing to undo or redo.
     void walkHistory(bool forth);
     void checkAll();
 
@@ -59,9 +60,13 @@ public:
 Q_SIGNALS:
     // An operation is over, or the history walked: what the window shows anew.
     void shown(const OperationResult& outcome);
+    // What was asked was refused, with a beep: another operation is under way, or there is nothing
+    // to undo or redo.
+    void refused();
 
 private:
     OperationContext context() const;
+    void refuse();
     // Empty when the active folder-location holds no folder.
     QString activeLocationPath() const;
     // Runs an operation made where the window is now; a second one while one waits is refused.

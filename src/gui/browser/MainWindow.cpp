@@ -34,6 +34,7 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -397,6 +398,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_menus->openFirst(menuBar());
         return true;
     }
+    if (key->key() == Qt::Key_Z &&
+        (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return walkHistoryByKey(static_cast<QWidget*>(watched), modifiers & Qt::ShiftModifier);
     if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier))
         return QMainWindow::eventFilter(watched, event);
     // One request for each press, however long the keys are held.
@@ -404,6 +408,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         exitAppOnRequest();
         m_sinceExitKey.start();
     }
+    return true;
+}
+
+bool MainWindow::walkHistoryByKey(QWidget* target, bool forth)
+{
+    // The Undo and Redo items take the keys only while they are enabled, and the cabinet box takes
+    // them first for its own typing: a key that reaches a control here would otherwise be lost
+    // without a sound. A text box keeps it while it has typing of its own to undo or redo.
+    const auto* combo = qobject_cast<const QComboBox*>(target);
+    const auto* text = combo ? combo->lineEdit() : qobject_cast<const QLineEdit*>(target);
+    if (text && !text->isReadOnly() && (forth ? text->isRedoAvailable() : text->isUndoAvailable()))
+        return false;
+    m_commands->walkHistory(forth);
     return true;
 }
 

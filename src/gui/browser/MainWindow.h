@@ -62,7 +62,8 @@ public:
     void openFolderOf(const LocationSlot& slot);
 
 protected:
-    // Alt+F4, F6, Shift+F6 and F10 for every control of the window, before the control sees it.
+    // Alt+F4, F6, Shift+F6, F10, Ctrl+Z and Ctrl+Shift+Z for every control of the window, before the
+    // control sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close request of the window system.
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +92,8 @@ private:
     // copies its path, or shows it here.
     void findLocation();
     void showUndoItems();
+    // Ctrl+Z, or Ctrl+Shift+Z when forth, that reached target: true when it was taken.
+    bool walkHistoryByKey(QWidget* target, bool forth);
     void openHelpFile();
 
     Services m_services;
