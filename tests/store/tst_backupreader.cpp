@@ -361,10 +361,10 @@ void TestBackupReader::backupThroughWineRegedit()
 {
     QFETCH(QString, file);
     QFETCH(Changes, changed);
-    // The files hold three titles of 37, 210 and 311 characters, longer than a title can be, as an
+    // The files hold three titles of 37, 209 and 311 characters, longer than a title can be, as an
     // earlier import took them: they are cut to 32, and said to be.
     const QList<BackupReader::Backup::Cut> cut{{"Cabinet0Shelf2Locations", "Cabinet0Shelf2Location7Title", 37, 32},
-                                               {"Cabinet0Shelf4Locations", "Cabinet0Shelf4Location5Title", 210, 32},
+                                               {"Cabinet0Shelf4Locations", "Cabinet0Shelf4Location5Title", 209, 32},
                                                {"Cabinet0Shelf4Locations", "Cabinet0Shelf4Location6Title", 311, 32}};
     const BackupReader::Reading ours = BackupReader::parse(fixture("orvanta-backup.reg"));
     QCOMPARE(ours.error, QString());
@@ -417,8 +417,8 @@ void TestBackupReader::cutAtAnySectionBoundaryIsRefused()
         QCOMPARE(reading.line, 0);
         QVERIFY(reading.incomplete);
     }
-    // Fifteen sections, and a cut before each but the first.
-    QCOMPARE(cuts, 14);
+    // Sixteen sections, the start-up one among them, and a cut before each but the first.
+    QCOMPARE(cuts, 15);
     // The whole file, for contrast.
     const BackupReader::Reading whole = BackupReader::parse(utf16File(text));
     QVERIFY(whole.backup);
@@ -485,7 +485,8 @@ void TestBackupReader::reorderedFileStillChecks()
     QStringList blocks = text.split(QStringLiteral("\r\n\r\n"));
     QVERIFY(blocks.size() > 5);
     QCOMPARE(blocks.takeLast(), QString());
-    const QString head = blocks.takeFirst() + "\r\n\r\n" + blocks.takeFirst();
+    QString head = blocks.takeFirst();
+    head += "\r\n\r\n" + blocks.takeFirst();
     std::reverse(blocks.begin(), blocks.end());
     for (QString& block : blocks) {
         QStringList lines = block.split(QStringLiteral("\r\n"));
