@@ -396,7 +396,7 @@ void TestRestore::previewSaysWhatTheCheckFound()
 void TestRestore::overLongTitleIsCutAndListed()
 {
     Desk desk;
-    const QString title = QStringLiteral("A title of forty characters, not thirty");
+    const QString title = QStringLiteral("A title of forty characters, not thirty.");
     QCOMPARE(title.size(), 40);
     desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
     desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
