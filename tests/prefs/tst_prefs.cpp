@@ -492,8 +492,8 @@ void TestPrefs::backupNowWritesTheFile()
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(readFile(file).constData() + 2),
                                             (readFile(file).size() - 2) / 2);
     QVERIFY(readFile(file).startsWith("\xff\xfe"));
-    QVERIFY(text.startsWith("Windows Registry Editor Version 5.00\r\n\r\n"
-                            "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n"));
+    QVERIFY(text.startsWith("Windows Registry Editor Version 5.00\r\n\r\n; Orvanta check: "));
+    QVERIFY(text.contains("\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n"));
     QVERIFY(text.contains("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\CabinetNames]\r\n"
                           "\"Cabinet1Name\"=\"Home\"\r\n"));
     QVERIFY(text.contains("\"BackupPath\"=\"" + folder.path() + "\"\r\n"));

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +115,10 @@ private Q_SLOTS:
     void refusedRecheckOrCancelChangesNothing();
     void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
+    void cutBackupIsRefusedAndChangesNothing();
+    void previewSaysWhatTheCheckFound_data();
+    void previewSaysWhatTheCheckFound();
+    void overLongTitleIsCutAndListed();
     void fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn();
     void homeFolderIsOfferedInPlaceOfAnother_data();
     void homeFolderIsOfferedInPlaceOfAnother();
@@ -239,9 +245,12 @@ void TestRestore::refusedFileChangesNothing_data()
                              "CabinetNames]\r\n\"Cabinet1Name\"=\"Work\"\r\n";
     QTest::newRow("a value given twice") << names + "\"Cabinet1Name\"=\"Play\"\r\n\r\n"
                                          << "Line 5: This value was given before in the same key, on line 4.";
-    QTest::newRow("a name too long")
-        << names + "\"Cabinet2Name\"=\"" + QByteArray(25, 'n') + "\"\r\n\r\n"
-        << "Line 5: The cabinet's name has 25 characters; a cabinet's name has at most 24.";
+    // A name too long is cut, but a path too long cannot be opened, and stays refused.
+    QTest::newRow("a path too long")
+        << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\"
+           "Cabinet0Shelf1Locations]\r\n\"Cabinet0Shelf1Location1Path\"=\"/" +
+               QByteArray(4095, 'p') + "\"\r\n\r\n"
+        << "Line 4: The folder's path takes 4096 bytes; this system opens paths of at most 4095.";
 }
 
 void TestRestore::refusedFileChangesNothing()
@@ -261,6 +270,150 @@ void TestRestore::refusedFileChangesNothing()
                                                   kTitle, Buttons::Ok, Icon::Critical}}));
     QCOMPARE(desk.rig.contents(), before);
     QVERIFY(desk.copiesAside().isEmpty());
+}
+
+namespace {
+
+QString wideText(const QByteArray& bytes)
+{
+    return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.sliced(2));
+}
+
+QByteArray wideFile(const QString& text)
+{
+    return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text);
+}
+
+const QString kHolds = QStringLiteral("It holds 1 cabinet, 1 shelf and 1 folder-location; 0 of those folders exist on "
+                                      "this machine.");
+const QString kReplaced = QStringLiteral("The cabinets, shelves and folder-locations stored now will be replaced. "
+                                         "Your access code, backup folder and preferences stay as they are.");
+
+// The restore of the backup file as it is now, its time set so that the preview can be foreseen, up
+// to the preview answered.
+void restoreUpToThePreview(Desk& desk, Answer answer)
+{
+    {
+        QFile file(desk.backupFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 9), QTime(14, 5)), QFileDevice::FileModificationTime));
+    }
+    desk.open();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(desk.backupFile()).answer(answer);
+    if (answer == Answer::Yes)
+        desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+}
+
+} // namespace
+
+void TestRestore::cutBackupIsRefusedAndChangesNothing()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/srv/work");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    const int total = static_cast<int>(desk.rig.store->readAll().size());
+    const QString text = wideText(StoreRig::readFile(desk.backupFile()));
+    // Cut just before its second section: the first holds one value.
+    const qsizetype second = text.indexOf("\r\n[HKEY", text.indexOf("\r\n[HKEY", text.indexOf("Orvanta1_0]")) + 1);
+    QVERIFY(second > 0);
+    QVERIFY(StoreRig::writeFile(desk.backupFile(), wideFile(text.first(second + 2))));
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
+    const QString before = desk.rig.contents();
+    desk.open();
+    desk.atGate(true);
+    desk.rig.dialogs.chooseFile(desk.backupFile()).answer(Answer::Ok);
+    desk.trigger();
+    QCOMPARE(
+        desk.rig.dialogs.boxes,
+        QList<Box>(
+            {{QStringLiteral("This backup is incomplete: it holds 1 of the %1 values it was written with.").arg(total) +
+                  kCrLf + kCrLf + "Nothing was changed.",
+              kTitle, Buttons::Ok, Icon::Critical}}));
+    QCOMPARE(desk.rig.contents(), before);
+    QVERIFY(desk.copiesAside().isEmpty());
+}
+
+void TestRestore::previewSaysWhatTheCheckFound_data()
+{
+    QTest::addColumn<QString>("from"); // in the backup as written; "<check>" for its check line
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<Icon>("icon");
+    QTest::newRow("whole") << ""
+                           << ""
+                           << "" << Buttons::YesNo << Icon::Question;
+    QTest::newRow("a byte changed in a value")
+        << "\"Work\""
+        << "\"Work!\""
+        << "1 of its values is not as it was written with: Cabinet0Shelves\\Shelf1Name. It has been changed or "
+           "damaged since."
+        << Buttons::YesNoDefaultNo << Icon::Exclamation;
+    QTest::newRow("without a check line, as an earlier backup")
+        << "<check>"
+        << ""
+        << "It carries no check of its values, as a backup of an earlier Orvanta or a registry editor's export does "
+           "not: whether it is whole cannot be checked."
+        << Buttons::YesNo << Icon::Question;
+}
+
+void TestRestore::previewSaysWhatTheCheckFound()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, said);
+    QFETCH(Buttons, buttons);
+    QFETCH(Icon, icon);
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/srv/nowhere");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    QString text = wideText(StoreRig::readFile(desk.backupFile()));
+    if (from == "<check>")
+        from = text.split(kCrLf)[2] + kCrLf;
+    QVERIFY(text.contains(from));
+    if (!from.isEmpty())
+        text.replace(from, to);
+    QVERIFY(StoreRig::writeFile(desk.backupFile(), wideFile(text)));
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
+    const QString before = desk.rig.contents();
+    restoreUpToThePreview(desk, Answer::No);
+    QCOMPARE(desk.rig.dialogs.boxes,
+             QList<Box>({{"Restore the backup of 2024-03-09 14:05?" + kCrLf + kCrLf + kHolds +
+                              (said.isEmpty() ? QString() : kCrLf + kCrLf + said) + kCrLf + kCrLf + kReplaced,
+                          kTitle, buttons, icon}}));
+    QCOMPARE(desk.rig.contents(), before);
+}
+
+// A store that holds a title longer than a rename keeps it, as an earlier import left it, backs up
+// and restores: the title is cut, and the preview says so before the user answers.
+void TestRestore::overLongTitleIsCutAndListed()
+{
+    Desk desk;
+    const QString title = QStringLiteral("A title of forty characters, not thirty.");
+    QCOMPARE(title.size(), 40);
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    desk.rig.put("Cabinet0Shelves", "Shelf1Name", "Work");
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/srv/nowhere");
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title", title);
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    desk.rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title", "Other");
+    restoreUpToThePreview(desk, Answer::Yes);
+    QCOMPARE(desk.rig.dialogs.boxes.size(), 2);
+    QCOMPARE(desk.rig.dialogs.boxes[0],
+             Box("Restore the backup of 2024-03-09 14:05?" + kCrLf + kCrLf + kHolds + kCrLf + kCrLf +
+                     "A name or title is longer than Orvanta keeps it and will be cut: "
+                     "Cabinet0Shelf1Locations\\Cabinet0Shelf1Location1Title (40 characters, cut to 32)." +
+                     kCrLf + kCrLf + kReplaced,
+                 kTitle, Buttons::YesNo, Icon::Question));
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title"), title.first(32));
+    QCOMPARE(desk.rig.onDisk("Cabinet0Shelves", "Shelf1Name"), QStringLiteral("Work"));
 }
 
 void TestRestore::fileThatNeverAnswersIsRefusedWhileTheWindowGoesOn()

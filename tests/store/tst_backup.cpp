@@ -56,16 +56,26 @@ private:
                 return reject(QStringLiteral("a CR or LF outside a CR LF pair"));
         }
         const QString key = Layout::registryKey();
-        if (!expect(QStringLiteral("Windows Registry Editor Version 5.00")) || !expect(QString()) ||
-            !expect(QLatin1Char('[') + key + QLatin1Char(']')))
+        if (!expect(QStringLiteral("Windows Registry Editor Version 5.00")) || !expect(QString()))
+            return false;
+        // The check line, a comment to a registry editor, of every value that follows.
+        const std::optional<BackupExport::Check> check =
+            m_at < m_lines.size() ? BackupExport::parseCheckLine(m_lines[m_at]) : std::nullopt;
+        if (!check)
+            return reject(QStringLiteral("expected the check line"));
+        ++m_at;
+        if (!expect(QLatin1Char('[') + key + QLatin1Char(']')))
             return false;
         const QString prefix = QLatin1Char('[') + key + QLatin1Char('\\');
         for (;;) {
             // Every block, and the file, ends with a blank line.
             if (!expect(QString()))
                 return false;
-            if (m_at == m_lines.size())
+            if (m_at == m_lines.size()) {
+                if (BackupExport::check(result.values) != *check)
+                    return reject(QStringLiteral("the check line does not match the values"));
                 return true;
+            }
             const QString header = m_lines[m_at];
             if (!header.startsWith(prefix) || !header.endsWith(QLatin1Char(']')) || header.size() == prefix.size() + 1)
                 return reject(QStringLiteral("not a section of the program's key"));
@@ -279,9 +289,10 @@ void TestBackup::draftsOfKilledBackupsAreRemoved()
 
 void TestBackup::strictReaderRejectsMalformedFiles_data()
 {
+    const QString check = BackupExport::checkLine(BackupExport::check({{kSection, "K", "v"}, {kSection, "L", "a"}}));
     const QString head =
-        QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                       "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n\r\n") +
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + check + kCrLf +
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n\r\n") +
         kSectionHeader + kCrLf;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
@@ -291,28 +302,32 @@ void TestBackup::strictReaderRejectsMalformedFiles_data()
                                         << "not UTF-16LE with a byte-order mark (line 1)";
     QTest::newRow("REGEDIT4") << utf16File("REGEDIT4\r\n\r\n")
                               << "expected \"Windows Registry Editor Version 5.00\" (line 1)";
-    QTest::newRow("no closing blank line") << utf16File(head + "\"K\"=\"v\"\r\n") << "expected \"\" (line 7)";
+    QTest::newRow("no closing blank line") << utf16File(head + "\"K\"=\"v\"\r\n") << "expected \"\" (line 8)";
     QTest::newRow("a bare LF") << utf16File(head + "\"K\"=\"a\nb\"\r\n\r\n")
                                << "a CR or LF outside a CR LF pair (line 1)";
     QTest::newRow("another key") << utf16File(head + "\r\n[HKEY_CURRENT_USER\\Software\\Evil]\r\n\r\n")
-                                 << "not a section of the program's key (line 7)";
+                                 << "not a section of the program's key (line 8)";
     QTest::newRow("a quote not escaped") << utf16File(head + "\"K\"=\"a\"b\"\r\n\r\n")
-                                         << "text after the value (line 6)";
-    QTest::newRow("an unknown escape") << utf16File(head + "\"K\"=\"a\\nb\"\r\n\r\n") << "an unknown escape (line 6)";
+                                         << "text after the value (line 7)";
+    QTest::newRow("an unknown escape") << utf16File(head + "\"K\"=\"a\\nb\"\r\n\r\n") << "an unknown escape (line 7)";
     QTest::newRow("a hex escape in a value")
-        << utf16File(head + "\"K\"=\"a\\x0ab\"\r\n\r\n") << "an unknown escape (line 6)";
+        << utf16File(head + "\"K\"=\"a\\x0ab\"\r\n\r\n") << "an unknown escape (line 7)";
     QTest::newRow("a hex escape in a key")
-        << utf16File(head + "\"K\\x0d\"=\"v\"\r\n\r\n") << "an unknown escape (line 6)";
+        << utf16File(head + "\"K\\x0d\"=\"v\"\r\n\r\n") << "an unknown escape (line 7)";
     QTest::newRow("a TAB in quotes") << utf16File(head + "\"K\"=\"a\tb\"\r\n\r\n")
-                                     << "a control character in a quoted text (line 6)";
+                                     << "a control character in a quoted text (line 7)";
     QTest::newRow("uppercase hex") << utf16File(head + "\"K\"=hex(1):0A,00,00,00\r\n\r\n")
-                                   << "not a list of hex bytes (line 6)";
+                                   << "not a list of hex bytes (line 7)";
     QTest::newRow("no closing zero") << utf16File(head + "\"K\"=hex(1):61,00\r\n\r\n")
-                                     << "not a string closed by a zero (line 6)";
+                                     << "not a string closed by a zero (line 7)";
     QTest::newRow("odd byte count") << utf16File(head + "\"K\"=hex(1):61,00,00\r\n\r\n")
-                                    << "not a string closed by a zero (line 6)";
+                                    << "not a string closed by a zero (line 7)";
     QTest::newRow("continuation not indented") << utf16File(head + "\"K\"=hex(1):61,00,\\\r\n00,00\r\n\r\n")
-                                               << "a hex line goes on, and the next is not its continuation (line 7)";
+                                               << "a hex line goes on, and the next is not its continuation (line 8)";
+    QTest::newRow("no check line") << utf16File(QString(head).remove(check + kCrLf) + "\"K\"=\"v\"\r\n\r\n")
+                                   << "expected the check line (line 3)";
+    QTest::newRow("a value the check line does not know") << utf16File(head + "\"K\"=\"v\"\r\n\"L\"=\"b\"\r\n\r\n")
+                                                          << "the check line does not match the values (line 10)";
 }
 
 void TestBackup::strictReaderRejectsMalformedFiles()
@@ -435,7 +450,8 @@ void TestBackup::controlCharactersAreWrittenAsHex()
     QFETCH(QString, lines);
     StoreRig rig;
     rig.put(kSection, key, value);
-    const QString expected = "Windows Registry Editor Version 5.00\r\n\r\n"
+    const QString expected = "Windows Registry Editor Version 5.00\r\n\r\n" +
+                             BackupExport::checkLine(BackupExport::check({{kSection, key, value}})) + kCrLf +
                              "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n\r\n" +
                              kSectionHeader + kCrLf + lines + "\r\n\r\n";
     const BackupExport::Export exported = BackupExport::text(*rig.store);

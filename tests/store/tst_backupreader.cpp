@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -34,30 +35,34 @@ QByteArray fixture(const QString& name)
     return StoreRig::readFile(QFINDTESTDATA("../fixtures/other-programs/" + name));
 }
 
-// The file without the named values (their continuation lines too), in its own encoding.
-QByteArray withoutValues(const QByteArray& bytes, const QStringList& keys)
-{
-    const bool wide = bytes.startsWith("\xff\xfe");
-    QStringDecoder decoder = wide ? QStringDecoder(QStringConverter::Utf16LE) : QStringDecoder("windows-1252");
-    QStringList kept;
-    bool dropping = false;
-    const QString whole = decoder.decode(wide ? bytes.sliced(2) : bytes);
-    for (const QString& line : whole.split(QStringLiteral("\r\n"))) {
-        if (!dropping) {
-            dropping = std::any_of(keys.cbegin(), keys.cend(),
-                                   [&line](const QString& key) { return line.startsWith('"' + key + "\"="); });
-            if (!dropping)
-                kept.append(line);
-        }
-        dropping = dropping && line.endsWith('\\');
-    }
-    const QString text = kept.join(QStringLiteral("\r\n"));
-    return wide ? utf16File(text) : QByteArray(QStringEncoder("windows-1252").encode(text));
-}
-
 QByteArray exported(const SettingsStore& store)
 {
     return utf16File(BackupExport::text(store).text);
+}
+
+QString wideText(const QByteArray& bytes)
+{
+    return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.sliced(2));
+}
+
+// A store with every kind of section filled: names, shelves, folder-locations and start-up values,
+// a value with control characters among them, written over several lines.
+void fill(StoreRig& rig)
+{
+    for (int c = 0; c < Layout::kCabinets; ++c) {
+        rig.store->save(Layout::cabinetName(c), QStringLiteral("Cabinet %1").arg(c));
+        for (int s = 1; s <= 3; ++s) {
+            rig.store->save(Layout::shelfName(c, s), QStringLiteral("Shelf %1").arg(s));
+            for (int l = 1; l <= 2; ++l) {
+                rig.store->save(Layout::locationTitle(c, s, l), QStringLiteral("Title %1").arg(l));
+                rig.store->save(Layout::locationPath(c, s, l), QStringLiteral("/srv/%1/%2/%3").arg(c).arg(s).arg(l));
+            }
+        }
+    }
+    rig.store->save(Layout::locationPath(1, 2, 3), QStringLiteral("/srv/two\r\nlines ") + QString(60, 'x'));
+    rig.store->save(Layout::defaultCabinet(), QStringLiteral("2"));
+    rig.store->save(Layout::backupPath(), QStringLiteral("/home/me/backup"));
+    rig.put("Cabinet2Shelf9Locations", "SomethingNew", "kept as it is");
 }
 
 } // namespace
@@ -76,6 +81,12 @@ private Q_SLOTS:
     void registryEditorExports();
     void backupThroughWineRegedit_data();
     void backupThroughWineRegedit();
+    void cutAtAnySectionBoundaryIsRefused();
+    void changedValuesAreNamed_data();
+    void changedValuesAreNamed();
+    void reorderedFileStillChecks();
+    void damagedCheckLineIsRefused_data();
+    void damagedCheckLineIsRefused();
     void foreignHome_data();
     void foreignHome();
     void replaceKeepsStartupAndDropsWhatTheBackupLacks();
@@ -116,6 +127,7 @@ void TestBackupReader::exportReadsBackExactly()
     QVERIFY(reading.backup);
     QCOMPARE(reading.backup->values, rig.store->readAll());
     QCOMPARE(reading.backup->leftOut, 0);
+    QCOMPARE(reading.backup->checked, BackupReader::Backup::Checked::Whole);
 }
 
 void TestBackupReader::refusedFiles_data()
@@ -226,32 +238,34 @@ void TestBackupReader::valuesAtAndPastTheirLimits_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("kept");  // as it is restored
     QTest::addColumn<QString>("error"); // empty: taken
     const Setting cabinet = Layout::cabinetName(2);
     const Setting shelf = Layout::shelfName(1, 16);
     const Setting title = Layout::locationTitle(0, 7, 16);
     const Setting path = Layout::locationPath(0, 7, 16);
-    const auto row = [](const char* name, const Setting& setting, const QString& value, const QString& error) {
-        QTest::newRow(name) << setting.section << setting.key << value << error;
+    const auto row = [](const char* name, const Setting& setting, const QString& value, const QString& kept,
+                        const QString& error) {
+        QTest::newRow(name) << setting.section << setting.key << value << kept << error;
     };
-    // Names and titles as long as their renames keep them, counted as they do.
-    row("cabinet name of 24", cabinet, QString(24, 'c'), "");
-    row("cabinet name of 25", cabinet, QString(25, 'c'),
-        "The cabinet's name has 25 characters; a cabinet's name has at most 24.");
-    row("shelf name of 32", shelf, QString(32, 's'), "");
-    row("shelf name of 33", shelf, QString(33, 's'),
-        "The shelf's name has 33 characters; a shelf's name has at most 32.");
-    row("title of 32", title, QString(32, 't'), "");
-    row("title of 16 emoji", title, QString::fromUtf8("😀").repeated(16), "");
-    row("title of 33", title, QString(33, 't'),
-        "The folder-location's title has 33 characters; a title has at most 32.");
-    row("title of a million characters", title, QString(1000000, 't'),
-        "The folder-location's title has 1000000 characters; a title has at most 32.");
+    // Names and titles as long as their renames keep them, counted as they do; longer ones cut.
+    row("cabinet name of 24", cabinet, QString(24, 'c'), QString(24, 'c'), "");
+    row("cabinet name of 25", cabinet, QString(25, 'c'), QString(24, 'c'), "");
+    row("shelf name of 32", shelf, QString(32, 's'), QString(32, 's'), "");
+    row("shelf name of 33", shelf, QString(33, 's'), QString(32, 's'), "");
+    row("title of 32", title, QString(32, 't'), QString(32, 't'), "");
+    row("title of 16 emoji", title, QString::fromUtf8("😀").repeated(16), QString::fromUtf8("😀").repeated(16), "");
+    row("title of 33", title, QString(33, 't'), QString(32, 't'), "");
+    row("title of 17 emoji", title, QString::fromUtf8("😀").repeated(17), QString::fromUtf8("😀").repeated(16), "");
+    // Never inside a character as the user sees it.
+    row("title with an accent across the limit", title, QString(31, 'a') + QString::fromUtf8("e\u0301"),
+        QString(31, 'a'), "");
+    row("title of a million characters", title, QString(1000000, 't'), QString(32, 't'), "");
     // A path as long as this system opens, counted in the bytes it is given to the system in.
-    row("path of 4095 bytes", path, '/' + QString(4094, 'p'), "");
-    row("path of 4096 bytes", path, '/' + QString(4095, 'p'),
+    row("path of 4095 bytes", path, '/' + QString(4094, 'p'), '/' + QString(4094, 'p'), "");
+    row("path of 4096 bytes", path, '/' + QString(4095, 'p'), "",
         "The folder's path takes 4096 bytes; this system opens paths of at most 4095.");
-    row("path of 2048 two-byte characters", path, QString::fromUtf8("é").repeated(2048),
+    row("path of 2048 two-byte characters", path, QString::fromUtf8("é").repeated(2048), "",
         "The folder's path takes 4096 bytes; this system opens paths of at most 4095.");
 }
 
@@ -260,6 +274,7 @@ void TestBackupReader::valuesAtAndPastTheirLimits()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
+    QFETCH(QString, kept);
     QFETCH(QString, error);
     const QString file = kHead + "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0\\" + section +
                          "]\r\n\"" + key + "\"=\"" + value + "\"\r\n\r\n";
@@ -271,7 +286,10 @@ void TestBackupReader::valuesAtAndPastTheirLimits()
         return;
     }
     QVERIFY(reading.backup);
-    QCOMPARE(reading.backup->values, QList<StoredValue>({{section, key, value}}));
+    QCOMPARE(reading.backup->values, QList<StoredValue>({{section, key, kept}}));
+    const QList<BackupReader::Backup::Cut> cut{
+        {section, key, static_cast<int>(value.size()), static_cast<int>(kept.size())}};
+    QCOMPARE(reading.backup->cut, kept == value ? QList<BackupReader::Backup::Cut>() : cut);
 }
 
 void TestBackupReader::registryEditorExports_data()
@@ -316,6 +334,7 @@ void TestBackupReader::registryEditorExports()
     QVERIFY(reading.backup);
     QCOMPARE(reading.backup->values, values);
     QCOMPARE(reading.backup->leftOut, leftOut);
+    QCOMPARE(reading.backup->checked, BackupReader::Backup::Checked::Unchecked);
 }
 
 // A backup of the program's, imported into Wine's regedit and exported again: every value comes
@@ -323,11 +342,10 @@ void TestBackupReader::registryEditorExports()
 void TestBackupReader::backupThroughWineRegedit_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<Changes>("changed");  // "key" -> what the editor made of it
-    QTest::addColumn<int>("firstTooLong"); // the line of the first title longer than a title can be
+    QTest::addColumn<Changes>("changed"); // "key" -> what the editor made of it
     // It ends a text at its first zero character.
     const Changes cut{{"Cabinet0Shelf3Location2Title", "nul"}, {"Cabinet0Shelf3Location2Path", "/srv/nul"}};
-    QTest::newRow("UTF-16") << "wine-regedit-export.reg" << cut << 37;
+    QTest::newRow("UTF-16") << "wine-regedit-export.reg" << cut;
     // Windows-1252 holds € œ ’ – — … ‰ Ÿ and all of Latin-1, but no CJK, emoji or C1 control.
     Changes ansi = cut;
     ansi.insert({{"Cabinet0Shelf2Location4Title", "??????"},
@@ -336,39 +354,34 @@ void TestBackupReader::backupThroughWineRegedit_data()
                  {"Cabinet0Shelf2Location5Path", "/srv/emoji ?? here"},
                  {"Cabinet0Shelf3Location3Title", "C1 ??? end"},
                  {"Cabinet0Shelf3Location3Path", "/srv/C1 ??? end"}});
-    QTest::newRow("REGEDIT4") << "wine-regedit4-export.reg" << ansi << 37;
+    QTest::newRow("REGEDIT4") << "wine-regedit4-export.reg" << ansi;
 }
 
 void TestBackupReader::backupThroughWineRegedit()
 {
     QFETCH(QString, file);
     QFETCH(Changes, changed);
-    QFETCH(int, firstTooLong);
-    // The files hold three titles of 37, 210 and 311 characters, which no title can have: they are
-    // refused as they are, and every other value is compared without those three.
-    const QString tooLong = QStringLiteral("The folder-location's title has 37 characters; a title has at most 32.");
-    const BackupReader::Reading whole = BackupReader::parse(fixture("orvanta-backup.reg"));
-    QCOMPARE(whole.error, tooLong);
-    QCOMPARE(whole.line, 46);
-    const BackupReader::Reading theirsWhole = BackupReader::parse(fixture(file));
-    QCOMPARE(theirsWhole.error, tooLong);
-    QCOMPARE(theirsWhole.line, firstTooLong);
-    const QStringList titles{"Cabinet0Shelf2Location7Title", "Cabinet0Shelf4Location5Title",
-                             "Cabinet0Shelf4Location6Title"};
-
-    const BackupReader::Reading ours = BackupReader::parse(withoutValues(fixture("orvanta-backup.reg"), titles));
+    // The files hold three titles of 37, 209 and 311 characters, longer than a title can be, as an
+    // earlier import took them: they are cut to 32, and said to be.
+    const QList<BackupReader::Backup::Cut> cut{{"Cabinet0Shelf2Locations", "Cabinet0Shelf2Location7Title", 37, 32},
+                                               {"Cabinet0Shelf4Locations", "Cabinet0Shelf4Location5Title", 209, 32},
+                                               {"Cabinet0Shelf4Locations", "Cabinet0Shelf4Location6Title", 311, 32}};
+    const BackupReader::Reading ours = BackupReader::parse(fixture("orvanta-backup.reg"));
     QCOMPARE(ours.error, QString());
     QVERIFY(ours.backup);
+    QCOMPARE(ours.backup->cut, cut);
+    QCOMPARE(ours.backup->checked, BackupReader::Backup::Checked::Unchecked);
     QList<StoredValue> expected = ours.backup->values;
-    QCOMPARE(expected.size(), 66);
+    QCOMPARE(expected.size(), 69);
     for (StoredValue& value : expected)
         value.value = changed.value(value.key, value.value);
 
-    const BackupReader::Reading theirs = BackupReader::parse(withoutValues(fixture(file), titles));
+    const BackupReader::Reading theirs = BackupReader::parse(fixture(file));
     QCOMPARE(theirs.error, QString());
     QVERIFY(theirs.backup);
     QCOMPARE(theirs.backup->values, expected);
     QCOMPARE(theirs.backup->leftOut, 0);
+    QCOMPARE(theirs.backup->cut, cut);
 
     // Restored key for key.
     StoreRig rig;
@@ -377,6 +390,163 @@ void TestBackupReader::backupThroughWineRegedit()
         if (Layout::isCabinetSection(value.section))
             QCOMPARE(rig.onDisk(value.section, value.key), value.value);
     }
+}
+
+void TestBackupReader::cutAtAnySectionBoundaryIsRefused()
+{
+    StoreRig rig;
+    fill(rig);
+    const int total = static_cast<int>(rig.store->readAll().size());
+    const QString text = wideText(exported(*rig.store));
+    const QString header = QStringLiteral("\r\n[HKEY_CURRENT_USER\\");
+    int cuts = 0;
+    // Each cut just before a key's line, from the second on: the first is the program's own key,
+    // before which the file holds no value at all.
+    for (qsizetype at = text.indexOf(header); at >= 0; at = text.indexOf(header, at + 1)) {
+        const QString kept = text.first(at + 2);
+        const int values = static_cast<int>(kept.count(QStringLiteral("\r\n\"")));
+        if (values == 0)
+            continue;
+        ++cuts;
+        const BackupReader::Reading reading = BackupReader::parse(utf16File(kept));
+        QVERIFY2(!reading.backup, qPrintable(QString::number(values)));
+        QCOMPARE(reading.error, QStringLiteral("This backup is incomplete: it holds %1 of the %2 values it was written "
+                                               "with.")
+                                    .arg(values)
+                                    .arg(total));
+        QCOMPARE(reading.line, 0);
+        QVERIFY(reading.incomplete);
+    }
+    // Sixteen sections, the start-up one among them, and a cut before each but the first.
+    QCOMPARE(cuts, 15);
+    // The whole file, for contrast.
+    const BackupReader::Reading whole = BackupReader::parse(utf16File(text));
+    QVERIFY(whole.backup);
+    QCOMPARE(whole.backup->checked, BackupReader::Backup::Checked::Whole);
+}
+
+void TestBackupReader::changedValuesAreNamed_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("differing");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("a byte in a quoted value")
+        << "\"Shelf 2\""
+        << "\"Shelf 3\"" << 3
+        << QStringList{"Cabinet0Shelves\\Shelf2Name", "Cabinet1Shelves\\Shelf2Name", "Cabinet2Shelves\\Shelf2Name"};
+    QTest::newRow("a byte in a value over lines")
+        << "=hex(1):2f,00,73,00"
+        << "=hex(1):2f,00,74,00" << 1 << QStringList{"Cabinet1Shelf2Locations\\Cabinet1Shelf2Location3Path"};
+    QTest::newRow("a value of a key left out")
+        << "\"kept as it is\""
+        << "\"kept as it was\"" << 1 << QStringList{"Cabinet2Shelf9Locations\\SomethingNew"};
+    QTest::newRow("a value added") << "\"SomethingNew\""
+                                   << "\"Other\"=\"x\"\r\n\"SomethingNew\"" << 1
+                                   << QStringList{"Cabinet2Shelf9Locations\\Other"};
+    QTest::newRow("a value taken out, another added")
+        << "\"SomethingNew\"=\"kept as it is\""
+        << "\"Other\"=\"x\"" << 1 << QStringList{"Cabinet2Shelf9Locations\\Other"};
+    QTest::newRow("every title") << "\"Title "
+                                 << "\"Titel " << 18
+                                 << QStringList{"Cabinet0Shelf1Locations\\Cabinet0Shelf1Location1Title",
+                                                "Cabinet0Shelf1Locations\\Cabinet0Shelf1Location2Title",
+                                                "Cabinet0Shelf2Locations\\Cabinet0Shelf2Location1Title",
+                                                "Cabinet0Shelf2Locations\\Cabinet0Shelf2Location2Title",
+                                                "Cabinet0Shelf3Locations\\Cabinet0Shelf3Location1Title"};
+}
+
+void TestBackupReader::changedValuesAreNamed()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, differing);
+    QFETCH(QStringList, names);
+    StoreRig rig;
+    fill(rig);
+    QString text = wideText(exported(*rig.store));
+    QVERIFY(text.contains(from));
+    text.replace(from, to);
+    const BackupReader::Reading reading = BackupReader::parse(utf16File(text));
+    QCOMPARE(reading.error, QString());
+    QVERIFY(reading.backup);
+    QCOMPARE(reading.backup->checked, BackupReader::Backup::Checked::Differs);
+    QCOMPARE(reading.backup->differing, differing);
+    QCOMPARE(reading.backup->differingNames, names);
+}
+
+// A registry editor may give the keys, and the values in them, in an order of its own and in its
+// own case: the values are checked all the same.
+void TestBackupReader::reorderedFileStillChecks()
+{
+    StoreRig rig;
+    fill(rig);
+    const QString text = wideText(exported(*rig.store));
+    QStringList blocks = text.split(QStringLiteral("\r\n\r\n"));
+    QVERIFY(blocks.size() > 5);
+    QCOMPARE(blocks.takeLast(), QString());
+    QString head = blocks.takeFirst();
+    head += "\r\n\r\n" + blocks.takeFirst();
+    std::reverse(blocks.begin(), blocks.end());
+    for (QString& block : blocks) {
+        QStringList lines = block.split(QStringLiteral("\r\n"));
+        const QString key = lines.takeFirst().toUpper();
+        // Whole values, their continuation lines with them.
+        QStringList values;
+        for (const QString& line : std::as_const(lines)) {
+            if (line.startsWith(' '))
+                values.last() += "\r\n" + line;
+            else
+                values.append(line);
+        }
+        std::reverse(values.begin(), values.end());
+        block = key + "\r\n" + values.join(QStringLiteral("\r\n"));
+    }
+    const QString reordered = head + "\r\n\r\n" + blocks.join(QStringLiteral("\r\n\r\n")) + "\r\n\r\n";
+    QVERIFY(reordered != text);
+    QCOMPARE(reordered.size(), text.size());
+    const BackupReader::Reading reading = BackupReader::parse(utf16File(reordered));
+    QCOMPARE(reading.error, QString());
+    QVERIFY(reading.backup);
+    QCOMPARE(reading.backup->checked, BackupReader::Backup::Checked::Whole);
+    QCOMPARE(reading.backup->values.size(), rig.store->readAll().size() - 1);
+}
+
+void TestBackupReader::damagedCheckLineIsRefused_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("line");
+    const QString damaged = QStringLiteral("The line that checks the backup is damaged.");
+    QTest::newRow("count not a number") << " values,"
+                                        << "x values," << damaged << 3;
+    QTest::newRow("digest too short") << ", tags"
+                                      << "0, tags" << damaged << 3;
+    QTest::newRow("a count unlike its tags") << "check: "
+                                             << "check: 1" << damaged << 3;
+    QTest::newRow("given twice") << "\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Orvanta1_0]\r\n"
+                                 << "<twice>"
+                                 << "The line that checks the backup was given before, on line 3." << 4;
+}
+
+void TestBackupReader::damagedCheckLineIsRefused()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, error);
+    QFETCH(int, line);
+    StoreRig rig;
+    rig.store->save(Layout::cabinetName(0), QStringLiteral("Home"));
+    QString text = wideText(exported(*rig.store));
+    const QString checkLine = text.split(QStringLiteral("\r\n"))[2];
+    QVERIFY(checkLine.startsWith(BackupExport::kCheckPrefix));
+    QVERIFY(text.contains(from));
+    text.replace(from, to == "<twice>" ? "\r\n" + checkLine + from : to);
+    const BackupReader::Reading reading = BackupReader::parse(utf16File(text));
+    QVERIFY(!reading.backup);
+    QCOMPARE(reading.error, error);
+    QCOMPARE(reading.line, line);
 }
 
 void TestBackupReader::foreignHome_data()

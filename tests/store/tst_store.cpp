@@ -448,6 +448,9 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll_data()
     QTest::newRow("a section left open") << QByteArray("[CabinetNames]\nCabinet1Name=Home\n[Startup\nA=1\n")
                                          << "It is damaged: some of its lines are not settings." << QString();
     QTest::newRow("a folder in its place") << QByteArray("<folder>") << "It is not a file." << QString();
+    // Names and titles longer than a rename keeps them are cut as a restore cuts them.
+    QTest::newRow("a name too long") << QByteArray("[CabinetNames]\nCabinet1Name=" + QByteArray(30, 'n') + "\n")
+                                     << QString() << QString(24, 'n');
 }
 
 void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
@@ -466,6 +469,9 @@ void TestStore::earlierSettingsAreTakenExactlyOrNotAtAll()
     if (error.isEmpty()) {
         QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Imported);
         QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name"), name);
+        QCOMPARE(store.lastImportCut(), name.size() == 24
+                                            ? QStringList{"CabinetNames\\Cabinet1Name (30 characters, cut to 24)"}
+                                            : QStringList());
         return;
     }
     QCOMPARE(store.importEarlierSettings(ini), SettingsStore::Import::Failed);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <sodium.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +91,95 @@ QString hexValue(const QString& line, const QString& value)
     return text;
 }
 
+// A section's or key's name as the store finds it: ASCII letters without regard to case.
+QByteArray foldedName(const QString& name)
+{
+    QByteArray bytes = name.toUtf8();
+    for (char& c : bytes) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return bytes;
+}
+
+// One value as the digest takes it: the folded section, the folded key and the value in UTF-8, the
+// bytes 0xFF between them and 0xFE after, neither of which UTF-8 ever holds.
+QByteArray record(const StoredValue& value)
+{
+    return foldedName(value.section) + '\xff' + foldedName(value.key) + '\xff' + value.value.toUtf8() + '\xfe';
+}
+
+constexpr qsizetype kDigestBytes = 32;
+
 } // namespace
+
+quint32 tag(const StoredValue& value)
+{
+    const QByteArray bytes = record(value);
+    unsigned char sum[crypto_generichash_BYTES_MIN];
+    crypto_generichash(sum, sizeof sum, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                       static_cast<unsigned long long>(bytes.size()), nullptr, 0);
+    return quint32{sum[0]} << 24 | quint32{sum[1]} << 16 | quint32{sum[2]} << 8 | quint32{sum[3]};
+}
+
+Check check(const QList<StoredValue>& values)
+{
+    QList<std::pair<QByteArray, QByteArray>> ordered; // (folded section and key, record)
+    ordered.reserve(values.size());
+    Check made;
+    made.count = static_cast<int>(values.size());
+    for (const StoredValue& value : values) {
+        ordered.append({foldedName(value.section) + '\xff' + foldedName(value.key), record(value)});
+        made.tags.append(tag(value));
+    }
+    std::sort(ordered.begin(), ordered.end());
+    std::sort(made.tags.begin(), made.tags.end());
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, kDigestBytes);
+    for (const auto& [name, bytes] : ordered)
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                  static_cast<unsigned long long>(bytes.size()));
+    made.digest.resize(kDigestBytes);
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(made.digest.data()), kDigestBytes);
+    return made;
+}
+
+QString checkLine(const Check& check)
+{
+    QByteArray tags;
+    tags.reserve(check.tags.size() * 4);
+    for (const quint32 t : check.tags) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            tags.append(static_cast<char>((t >> shift) & 0xff));
+    }
+    return kCheckPrefix + QStringLiteral("%1 values, BLAKE2b-256 %2, tags %3")
+                              .arg(check.count)
+                              .arg(QString::fromLatin1(check.digest.toHex()), QString::fromLatin1(tags.toBase64()));
+}
+
+std::optional<Check> parseCheckLine(const QString& line)
+{
+    if (!line.startsWith(kCheckPrefix))
+        return std::nullopt;
+    const QStringList parts = line.sliced(kCheckPrefix.size()).split(QLatin1Char(' '));
+    if (parts.size() != 6 || parts[1] != QLatin1String("values,") || parts[2] != QLatin1String("BLAKE2b-256") ||
+        !parts[3].endsWith(QLatin1Char(',')) || parts[4] != QLatin1String("tags"))
+        return std::nullopt;
+    Check parsed;
+    bool number = false;
+    parsed.count = parts[0].toInt(&number);
+    const QByteArray hex = parts[3].chopped(1).toLatin1();
+    parsed.digest = QByteArray::fromHex(hex);
+    const auto decoded = QByteArray::fromBase64Encoding(parts[5].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!number || parsed.count < 0 || parsed.digest.size() != kDigestBytes || parsed.digest.toHex() != hex ||
+        !decoded || decoded.decoded.size() != qsizetype{parsed.count} * 4)
+        return std::nullopt;
+    for (qsizetype i = 0; i < decoded.decoded.size(); i += 4) {
+        const auto byte = [&decoded, i](qsizetype at) { return quint32{static_cast<uchar>(decoded.decoded[i + at])}; };
+        parsed.tags.append(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+    }
+    return parsed;
+}
 
 Export text(const SettingsStore& store)
 {
@@ -98,7 +188,9 @@ Export text(const SettingsStore& store)
     // A backup of part of the store would pass for the whole of it.
     if (store.lastReadFailed())
         return {QString(), store.lastError()};
-    QString text = kHeaderLine + kCrLf + kCrLf;
+    // The check goes near the top, where a file cut short still holds it: a cut at the end takes
+    // whole sections with it and leaves a file that looks whole to every other check.
+    QString text = kHeaderLine + kCrLf + kCrLf + checkLine(check(values)) + kCrLf;
     text += QLatin1Char('[') + Layout::registryKey() + QLatin1Char(']') + kCrLf;
     QString section;
     for (const StoredValue& value : values) {

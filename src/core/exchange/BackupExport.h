@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/StoreValues.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,10 +20,31 @@ inline const QString kFileName = QStringLiteral("Quelms1_0Bkp.reg");
 // The first line of the export, and of every UTF-16 export of the registry editor.
 inline const QString kHeaderLine = QStringLiteral("Windows Registry Editor Version 5.00");
 
+// What a backup's check line says of the values it was written with. The digest is BLAKE2b-256 over
+// every value, taken in the order of their sections' and keys' names (ASCII letters without regard
+// to case, as the store finds them), so that a file whose keys were put in another order still
+// checks. Each value also has a tag of four bytes, the first of its own BLAKE2b, for telling which
+// values differ; the tags are kept sorted.
+struct Check {
+    int count = 0;
+    QByteArray digest;
+    QList<quint32> tags;
+    bool operator==(const Check&) const = default;
+};
+Check check(const QList<StoredValue>& values);
+// The tag of one value, as Check holds it.
+quint32 tag(const StoredValue& value);
+// The check as a comment line, which registry editors skip:
+// "; Orvanta check: <count> values, BLAKE2b-256 <hex>, tags <base64>".
+QString checkLine(const Check& check);
+// Whether the line is meant as a check line, and what it says; nothing when it is damaged.
+inline const QString kCheckPrefix = QStringLiteral("; Orvanta check: ");
+std::optional<Check> parseCheckLine(const QString& line);
+
 struct Export {
-    // "Windows Registry Editor Version 5.00", the program's key, then one block per section of
-    // "Key"="Value" lines, backslash and double quote escaped, CR LF line ends. A value, or a key,
-    // holding a character below U+0020 is written as "Key"=hex(1): and the value's UTF-16LE bytes.
+    // "Windows Registry Editor Version 5.00", a blank line, the check line, the program's key, then one block per
+    // section of "Key"="Value" lines, backslash and double quote escaped, CR LF line ends. A value, or a key, holding a
+    // character below U+0020 is written as "Key"=hex(1): and the value's UTF-16LE bytes.
     QString text;
     // Why the store cannot be exported, for the user; empty when text is the export.
     QString error;

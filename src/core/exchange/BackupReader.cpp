@@ -5,6 +5,7 @@
 
 #include "store/FolderPath.h"
 #include "store/Layout.h"
+#include "store/NameLengths.h"
 #include "store/SettingsStore.h"
 #include "store/TextRules.h"
 
@@ -245,40 +246,50 @@ bool Parser::data(const QString& text, std::optional<QString>& value, QString& w
     return true;
 }
 
-// Why the value cannot be stored as it is under the key; nothing when it can. Names and titles are
-// held to the lengths their rename keeps them to, a folder's path to the longest this system opens.
+// Why the value cannot be stored as it is under the key; nothing when it can. A folder's path is
+// held to the longest this system opens; names and titles too long are cut, not refused.
 std::optional<QString> unstorable(const Known& known, const QString& value)
 {
     if (!value.isValidUtf16())
         return tr("The value holds half of a UTF-16 surrogate pair, which stands for no character.");
-    const auto longer = [&value](const char* what, int most) -> std::optional<QString> {
-        if (value.size() <= most)
-            return std::nullopt;
-        return tr(what).arg(value.size()).arg(most);
-    };
-    switch (known.kind) {
-    case Known::Kind::CabinetName:
-        return longer("The cabinet's name has %1 characters; a cabinet's name has at most %2.",
-                      TextRules::kCabinetNameLength);
-    case Known::Kind::ShelfName:
-        return longer("The shelf's name has %1 characters; a shelf's name has at most %2.",
-                      TextRules::kShelfNameLength);
-    case Known::Kind::LocationTitle:
-        return longer("The folder-location's title has %1 characters; a title has at most %2.",
-                      TextRules::kTitleLength);
-    case Known::Kind::LocationPath: {
-        // PATH_MAX counts the closing zero.
-        const qsizetype bytes = QFile::encodeName(value).size();
-        if (bytes < PATH_MAX)
-            return std::nullopt;
-        return tr("The folder's path takes %1 bytes; this system opens paths of at most %2.")
-            .arg(bytes)
-            .arg(PATH_MAX - 1);
+    if (known.kind != Known::Kind::LocationPath)
+        return std::nullopt;
+    // PATH_MAX counts the closing zero.
+    const qsizetype bytes = QFile::encodeName(value).size();
+    if (bytes < PATH_MAX)
+        return std::nullopt;
+    return tr("The folder's path takes %1 bytes; this system opens paths of at most %2.").arg(bytes).arg(PATH_MAX - 1);
+}
+
+// Sets what the file's check line, if it has one, finds of the values it holds; false, with the
+// reading refused, when the file holds fewer values than the line says it was written with.
+bool checked(const std::optional<BackupExport::Check>& line, const QList<StoredValue>& found, Backup& backup,
+             Reading& refused)
+{
+    if (!line) {
+        backup.checked = Backup::Checked::Unchecked;
+        return true;
     }
-    case Known::Kind::Other:
-        break;
+    if (found.size() < line->count) {
+        refused = {std::nullopt,
+                   tr("This backup is incomplete: it holds %1 of the %2 values it was written with.")
+                       .arg(found.size())
+                       .arg(line->count),
+                   0, true};
+        return false;
     }
-    return std::nullopt;
+    if (BackupExport::check(found) == *line) {
+        backup.checked = Backup::Checked::Whole;
+        return true;
+    }
+    backup.checked = Backup::Checked::Differs;
+    for (const StoredValue& value : found) {
+        if (std::binary_search(line->tags.cbegin(), line->tags.cend(), BackupExport::tag(value)))
+            continue;
+        if (++backup.differing <= kNamesShown)
+            backup.differingNames.append(value.section + QLatin1Char('\\') + value.key);
+    }
+    return true;
 }
 
 Reading Parser::run(const QByteArray& bytes)
@@ -314,9 +325,24 @@ Reading Parser::run(const QByteArray& bytes)
     // names: a registry holds each once, and of two the file cannot say which is meant.
     QHash<QString, int> keyLines;
     std::optional<QHash<QString, int>> valueLines; // nothing outside the program's key
+    // The check line and the values it checks: every one in a section of the program's, as the
+    // file has it (a value of another type by the text of its data).
+    std::optional<BackupExport::Check> checkLine;
+    int checkLineNumber = 0;
+    QList<StoredValue> checkedValues;
     for (m_at = 1; m_at < m_lines.size(); ++m_at) {
         const QString line = m_lines[m_at];
         const int lineNumber = static_cast<int>(m_at) + 1;
+        if (line.startsWith(BackupExport::kCheckPrefix)) {
+            if (checkLine)
+                return refuse(tr("The line that checks the backup was given before, on line %1.").arg(checkLineNumber),
+                              lineNumber);
+            checkLine = BackupExport::parseCheckLine(line);
+            if (!checkLine)
+                return refuse(tr("The line that checks the backup is damaged."), lineNumber);
+            checkLineNumber = lineNumber;
+            continue;
+        }
         if (line.trimmed().isEmpty() || line.startsWith(u';'))
             continue;
         if (line.contains(u'\r'))
@@ -371,6 +397,8 @@ Reading Parser::run(const QByteArray& bytes)
             return refuse(why, lineNumber);
         if (++values > kMaxValues)
             return refuse(tr("It holds more than %1 values.").arg(kMaxValues), lineNumber);
+        if (section)
+            checkedValues.append({*section, name, value ? *value : line.sliced(pos + 1)});
         const auto known =
             section && !name.isEmpty() && value ? layoutKeys().find(folded(*section, name)) : layoutKeys().cend();
         if (known == layoutKeys().cend()) {
@@ -379,8 +407,17 @@ Reading Parser::run(const QByteArray& bytes)
         }
         if (const std::optional<QString> unfit = unstorable(*known, *value))
             return refuse(*unfit, lineNumber);
-        backup.values.append({known->setting.section, known->setting.key, *value});
+        QString kept = *value;
+        if (const std::optional<QString> cut = NameLengths::cut(known->setting.section, known->setting.key, kept)) {
+            backup.cut.append({known->setting.section, known->setting.key, static_cast<int>(kept.size()),
+                               static_cast<int>(cut->size())});
+            kept = *cut;
+        }
+        backup.values.append({known->setting.section, known->setting.key, kept});
     }
+    Reading refused;
+    if (!checked(checkLine, checkedValues, backup, refused))
+        return refused;
     return {backup, QString(), 0};
 }
 

@@ -22,12 +22,35 @@ namespace BackupReader {
 constexpr qint64 kMaxFileSize = qint64{64} * 1024 * 1024;
 constexpr int kMaxValues = 100000;
 
+// How many names of values to give where a list of them could be long.
+constexpr int kNamesShown = 5;
+
 struct Backup {
-    // The values of the program's sections and keys, in the order of the file.
+    // The values of the program's sections and keys, in the order of the file; names and titles
+    // longer than a rename keeps them cut to that length.
     QList<StoredValue> values;
     // Values under other keys, of other types, or named nowhere in the store's layout: not taken.
     int leftOut = 0;
     QDateTime written;
+
+    // What the file's check line found: every value as written; some values not as written; or no
+    // check line at all, as in a file of an earlier Orvanta or of a registry editor.
+    enum class Checked { Whole, Differs, Unchecked };
+    Checked checked = Checked::Unchecked;
+    // Of a backup that differs: how many of its values are not as written, and the first
+    // kNamesShown of them as "Section\Key", in the order of the file.
+    int differing = 0;
+    QStringList differingNames;
+
+    // A name or title that was longer than a rename keeps it, and has been cut.
+    struct Cut {
+        QString section;
+        QString key;
+        int length = 0; // in the file
+        int kept = 0;   // after the cut
+        bool operator==(const Cut&) const = default;
+    };
+    QList<Cut> cut;
 };
 
 struct Reading {
@@ -35,6 +58,9 @@ struct Reading {
     // Why the file is refused, for the user, and the first line at fault (0: the file as a whole).
     QString error;
     int line = 0;
+    // Refused because it holds fewer values than its check line says it was written with: the
+    // error says so as a whole, without the file's name before it.
+    bool incomplete = false;
 };
 
 Reading read(const QString& filePath);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/SettingsStore.h"
 
+#include "store/NameLengths.h"
 #include "store/StoreBackend.h"
 
 #include <QCoreApplication>
@@ -174,6 +175,7 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
 {
     m_lastErased = Erased::Zeroed;
     m_erasedLinkTarget.clear();
+    m_lastImportCut.clear();
     if (!m_database)
         return Import::Nothing;
     // A start ended between taking the file over and erasing it: the erase is finished now, as the
@@ -251,10 +253,20 @@ SettingsStore::Import SettingsStore::importEarlierSettings(const QString& iniPat
     // Imported once: the next start finds the database, and the note of an erase still to be
     // finished, until the file is gone.
     Transaction transaction(*this);
-    for (const StoredValue& value : values)
-        saveSetting(value.section, value.key, value.value);
+    // The earlier program stored names and titles of any length; they are held to the lengths a
+    // rename keeps them to, as a restore holds them. The copy kept above has them whole.
+    for (const StoredValue& value : values) {
+        const std::optional<QString> cut = NameLengths::cut(value.section, value.key, value.value);
+        if (cut)
+            m_lastImportCut.append(tr("%1\\%2 (%3 characters, cut to %4)")
+                                       .arg(value.section, value.key)
+                                       .arg(value.value.size())
+                                       .arg(cut->size()));
+        saveSetting(value.section, value.key, cut.value_or(value.value));
+    }
     save(Layout::earlierSettingsPending(), QFileInfo(iniPath).absoluteFilePath());
     if (!transaction.commit()) {
+        m_lastImportCut.clear();
         QFile::remove(kept);
         return Import::Failed;
     }

@@ -65,6 +65,9 @@ public:
     Erased lastErased() const { return m_lastErased; }
     // Where the link that was removed pointed.
     QString erasedLinkTarget() const { return m_erasedLinkTarget; }
+    // The names and titles the last import found longer than a rename keeps them and cut to that
+    // length, as "Section\\Key (<n> characters, cut to <m>)", in the file's order.
+    QStringList lastImportCut() const { return m_lastImportCut; }
 
     // Keeps a copy of the store as it is now in the given new file, its owner's alone and on the disk.
     // False, with lastError() saying why, when it could not.
@@ -149,6 +152,7 @@ private:
     bool m_someUnread = false;
     Erased m_lastErased = Erased::Zeroed;
     QString m_erasedLinkTarget;
+    QStringList m_lastImportCut;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     mutable bool m_readFailed = false;

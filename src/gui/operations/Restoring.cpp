@@ -39,6 +39,57 @@ QString dated(const QDateTime& written)
     return written.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
+// The first names, then how many more there are.
+QString listed(const QStringList& names, int total)
+{
+    QString text = names.join(QStringLiteral(", "));
+    if (total > names.size())
+        text += QStringLiteral(" and %1 more").arg(total - names.size());
+    return text;
+}
+
+// What the preview says of the file's check, and of the names and titles that are cut; empty when
+// there is nothing to say.
+QString warnings(const BackupReader::Backup& backup)
+{
+    QString text;
+    const auto paragraph = [&text](const QString& added) { text += kCrLf + kCrLf + added; };
+    switch (backup.checked) {
+    case BackupReader::Backup::Checked::Whole:
+        break;
+    case BackupReader::Backup::Checked::Differs:
+        paragraph(backup.differing == 0
+                      ? QStringLiteral("Its values are not those it was written with: it has been changed or "
+                                       "damaged since.")
+                      : QStringLiteral("%1 of its values %2 not as it was written with: %3. It has been changed or "
+                                       "damaged since.")
+                            .arg(backup.differing)
+                            .arg(backup.differing == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                 listed(backup.differingNames, backup.differing)));
+        break;
+    case BackupReader::Backup::Checked::Unchecked:
+        paragraph(QStringLiteral("It carries no check of its values, as a backup of an earlier Orvanta or a "
+                                 "registry editor's export does not: whether it is whole cannot be checked."));
+        break;
+    }
+    if (!backup.cut.isEmpty()) {
+        QStringList names;
+        for (qsizetype i = 0; i < backup.cut.size() && i < BackupReader::kNamesShown; ++i) {
+            const BackupReader::Backup::Cut& cut = backup.cut[i];
+            names.append(QStringLiteral("%1\\%2 (%3 characters, cut to %4)")
+                             .arg(cut.section, cut.key)
+                             .arg(cut.length)
+                             .arg(cut.kept));
+        }
+        paragraph((backup.cut.size() == 1
+                       ? QStringLiteral("A name or title is longer than Orvanta keeps it and will be cut: %1.")
+                       : QStringLiteral("%1 names and titles are longer than Orvanta keeps them and will be cut: %2.")
+                             .arg(backup.cut.size()))
+                      .arg(listed(names, static_cast<int>(backup.cut.size()))));
+    }
+    return text;
+}
+
 } // namespace
 
 void Restoring::restoreFromBackup(const OperationDone& done)
@@ -68,6 +119,12 @@ void Restoring::restoreFromBackup(const OperationDone& done)
 
 void Restoring::checkFolders(const QString& path, const BackupReader::Reading& reading, const OperationDone& done) const
 {
+    if (!reading.backup && reading.incomplete) {
+        m_context.services.dialogs.message(reading.error + kCrLf + kCrLf + QStringLiteral("Nothing was changed."),
+                                           kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        done(Refresh::None);
+        return;
+    }
     if (!reading.backup) {
         const QString where = reading.line > 0 ? QStringLiteral("Line %1: ").arg(reading.line) : QString();
         m_context.services.dialogs.message(QStringLiteral("Orvanta cannot restore from") + kCrLf +
@@ -93,13 +150,17 @@ void Restoring::preview(const BackupReader::Backup& backup, const QSet<QString>&
                           .arg(described(contents))
                           .arg(contents.found)
                           .arg(contents.found == 1 ? QStringLiteral("exists") : QStringLiteral("exist"));
+    preview += warnings(backup);
     if (backup.leftOut > 0)
         preview += kCrLf + kCrLf +
                    QStringLiteral("%1 of the file's values are not Orvanta's and are left out.").arg(backup.leftOut);
     preview += kCrLf + kCrLf +
                QStringLiteral("The cabinets, shelves and folder-locations stored now will be replaced. Your "
                               "access code, backup folder and preferences stay as they are.");
-    if (dialogs.message(preview, kTitle, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes) {
+    // A backup that is not as it was written is restored only when the user says so.
+    const bool differs = backup.checked == BackupReader::Backup::Checked::Differs;
+    if (dialogs.message(preview, kTitle, differs ? Dialogs::Buttons::YesNoDefaultNo : Dialogs::Buttons::YesNo,
+                        differs ? Dialogs::Icon::Exclamation : Dialogs::Icon::Question) != Dialogs::Answer::Yes) {
         done(Refresh::None);
         return;
     }

@@ -88,6 +88,11 @@ bool importEarlierSettings(SettingsStore& store, const QString& iniPath, Dialogs
                            "longer need it.")
                             .arg(QDir::toNativeSeparators(iniPath)),
                         kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
+    if (import == SettingsStore::Import::Imported && !store.lastImportCut().isEmpty())
+        dialogs.message(tr("Orvanta has taken over its settings from\n%1\n\nThese names and titles were longer than "
+                           "Orvanta keeps them and have been cut: %2.")
+                            .arg(QDir::toNativeSeparators(iniPath), store.lastImportCut().join(QStringLiteral(", "))),
+                        kTitle, Dialogs::Buttons::Ok, Dialogs::Icon::Information);
     if (import != SettingsStore::Import::Failed)
         return true;
     dialogs.message(tr("Orvanta could not take over its settings from\n%1\n\n%2\n\n"
