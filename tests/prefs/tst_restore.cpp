@@ -19,9 +19,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,12 +365,19 @@ void TestRestore::failedCopyAsideStopsTheRestore()
     QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
     desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
     const QString before = desk.rig.contents();
-    // A folder stands where the copy is first written.
-    QVERIFY(desk.takeCopyNames(".partial", [](const QString& name) { return QDir().mkdir(name); }));
     desk.open();
     desk.restoreFrom(desk.backupFile());
     desk.rig.dialogs.answer(Answer::Ok);
+    // No file of this process may grow past its first byte while the restore runs: the copy cannot be
+    // written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 1;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     desk.trigger();
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &unlimited) == 0);
     QVERIFY(desk.rig.dialogs.scriptDone());
 
     QCOMPARE(desk.rig.dialogs.boxes.size(), 2);
@@ -377,7 +386,7 @@ void TestRestore::failedCopyAsideStopsTheRestore()
         QRegularExpression("\nto\n(.*)\r\n").match(text, 0, QRegularExpression::NormalMatch);
     QVERIFY2(named.hasMatch(), qPrintable(text));
     const QString copy = named.captured(1);
-    QVERIFY2(QFileInfo(copy + ".partial").isDir(), qPrintable(copy));
+    QCOMPARE(QDir(desk.rig.dir.path()).entryList({"*orvanta-draft*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     QCOMPARE(desk.rig.dialogs.boxes.last(), (Box{"Orvanta could not copy its data file\n" + desk.rig.storePath +
                                                      "\nto\n" + copy + kCrLf + kCrLf + "Nothing was changed.",
                                                  kTitle, Buttons::Ok, Icon::Critical}));
@@ -404,8 +413,12 @@ void TestRestore::restoreInTheSameSecondKeepsBothCopies()
 
     // Every name the next copy may be given is taken, the first copy's among them when it is of this second.
     desk.rig.put("CabinetNames", "Cabinet1Name", "Second");
-    QVERIFY(desk.takeCopyNames(QString(), [](const QString& name) { return StoreRig::writeFile(name, "taken"); }));
-    const QStringList taken = desk.copiesAside();
+    // Folders take them: the oldest copies that are files go after a restore.
+    QVERIFY(desk.takeCopyNames(QString(), [](const QString& name) { return QDir().mkdir(name); }));
+    const QStringList taken =
+        desk.copiesAside() + QDir(desk.rig.dir.path())
+                                 .entryList({QFileInfo(desk.rig.storePath).fileName() + ".before-restore-*"},
+                                            QDir::Dirs | QDir::NoDotAndDotDot);
     desk.rig.dialogs.clear();
     desk.restoreFrom(desk.backupFile());
     desk.rig.dialogs.answer(Answer::Ok);

@@ -640,23 +640,35 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
 {
     StoreRig rig;
     rig.store.reset();
-    for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal", ".before-restore-20260101-120000.partial",
-                             ".before-restore-20260101-120000-2.partial-journal", ".damaged-20260101-120000.partial"})
-        QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
-    // Copies that were made whole stay, and so does what only looks like a draft.
-    const QStringList kept{"Orvanta1_0.db.before-restore-20260101-110000", "Orvanta1_0.db.damaged-20260101-110000",
-                           "Orvanta1_0.db.partial", "Orvanta1_0.db.damaged-20260101.partial.txt"};
+    const QString store = QFileInfo(rig.storePath).fileName();
+    for (const QString& name :
+         {"." + store + ".orvanta-draft-Ab3dE6g8", "." + store + ".orvanta-draft-Ab3dE6g8-wal",
+          "." + store + ".orvanta-draft-Ab3dE6g8-shm", "." + store + ".orvanta-draft-Ab3dE6g8-journal",
+          "." + store + ".before-restore-20260101-120000.orvanta-draft-0123abcd",
+          "." + store + ".before-restore-20260101-120000-2.orvanta-draft-0123abcd-journal",
+          "." + store + ".damaged-20260101-120000.orvanta-draft-XyZ98765"})
+        QVERIFY(StoreRig::writeFile(rig.dir.filePath(name), "half made"));
+    // Copies that were made whole stay, and so does what only looks like a draft, the shapes of
+    // drafts of earlier builds among it: a user may have named a file so.
+    const QStringList kept{store + ".before-restore-20260101-110000",
+                           store + ".damaged-20260101-110000",
+                           store + ".partial",
+                           store + ".new",
+                           store + ".before-restore-20260101-120000.partial",
+                           store + ".damaged-20260101.partial.txt",
+                           "." + store + ".orvanta-draft-Ab3dE6g8.txt"};
     for (const QString& name : kept)
         QVERIFY(StoreRig::writeFile(rig.dir.filePath(name), "whole"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
     QStringList sorted = kept;
     sorted.sort();
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files, QDir::Name), sorted);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
     for (const QString& name : kept)
         QVERIFY(QFile::remove(rig.dir.filePath(name)));
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
 
 void TestOpening::logLeftWithoutItsDatabaseIsNotReplayed()
