@@ -122,6 +122,7 @@ private Q_SLOTS:
     void failedCopyAsideStopsTheRestore();
     void restoreInTheSameSecondKeepsBothCopies();
     void restoreIsUndoneWholeAndEndsEarlierSteps();
+    void restoreKeepsTheNewestThreeCopies();
 };
 
 void TestRestore::roundTripGivesBackEveryValue_data()
@@ -474,6 +475,45 @@ void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()
     QCOMPARE(redo->text(), QStringLiteral("Re&do Restore from Backup"));
     redo->trigger();
     QCOMPARE(desk.rig.contents(), restored);
+}
+
+// Every restore left its copy beside the store, never removed: a folder held dozens.
+void TestRestore::restoreKeepsTheNewestThreeCopies()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    const QString start = QFileInfo(desk.rig.storePath).fileName() + ".before-restore-";
+    // A second's copies follow one another as "-2", "-3" ... after the first.
+    const QStringList older{start + "20240101-090000", start + "20250303-101010", start + "20230505-000000"};
+    const QStringList newer{start + "20250303-101010-3", start + "20250303-101010-2"};
+    // Names near the copies' shape are the user's, as are a folder and a link of the shape.
+    const QStringList near{start + "20200101-000000.txt",  start + "20200101-000000-journal",
+                           start + "20200101-000000-1",    start + "20200101-000000-02",
+                           start + "2020010-000000",       start + "20201301-000000",
+                           start + "20200101000000",       "orvanta1_0.db.before-restore-20200101-000000",
+                           "x" + start + "20200101-000000"};
+    for (const QString& name : older + newer + near)
+        QVERIFY(StoreRig::writeFile(desk.rig.dir.filePath(name), "a copy"));
+    QVERIFY(QDir(desk.rig.dir.path()).mkdir(start + "20190101-000000"));
+    QVERIFY(QFile::link(desk.rig.dir.filePath(near.first()), desk.rig.dir.filePath(start + "20190101-000001")));
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes.last().icon, Icon::Information);
+
+    // The copy just made is the one the box names.
+    const QString made = QFileInfo(desk.rig.dialogs.boxes.last().text.section(kCrLf, -1)).fileName();
+    QVERIFY2(made.startsWith(start + QDate::currentDate().toString("yyyyMMdd")), qPrintable(made));
+    QStringList left = QDir(desk.rig.dir.path()).entryList({"*before-restore*"}, QDir::AllEntries | QDir::System);
+    QStringList expected = newer + near + QStringList{made, start + "20190101-000000", start + "20190101-000001"};
+    expected.sort();
+    left.sort();
+    QCOMPARE(left, expected);
+    for (const QString& name : near)
+        QCOMPARE(StoreRig::readFile(desk.rig.dir.filePath(name)), QByteArray("a copy"));
 }
 
 ORVANTA_TEST_MAIN(TestRestore)

@@ -313,8 +313,14 @@ QString linkedFile(const QString& path)
     for (int depth = 0; depth < 40; ++depth) {
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t size = ::readlink(encoded(file).constData(), target.data(), static_cast<size_t>(target.size()));
-        if (size < 0 || size >= target.size())
-            return file;
+        if (size < 0 || size >= target.size()) {
+            if (depth == 0)
+                return file;
+            // Named by where its folder is, the way a file manager shows it.
+            const QFileInfo found(file);
+            const QString folder = found.absoluteDir().canonicalPath();
+            return folder.isEmpty() ? file : folder + QLatin1Char('/') + found.fileName();
+        }
         target.truncate(size);
         const QString to = QFile::decodeName(target);
         if (QDir::isAbsolutePath(to)) {
