@@ -103,11 +103,13 @@ void putFiles(const QString& root, const QMap<QString, QByteArray>& files)
     }
 }
 
-// A name with its times and numbers taken out: the copies of two runs are named alike.
+// A name with its times, numbers and a draft's random part taken out: the copies and drafts of two
+// runs are named alike.
 QString general(const QString& name)
 {
+    static const QRegularExpression random(QStringLiteral("(\\.orvanta-draft-)[A-Za-z0-9]{8}"));
     static const QRegularExpression digits(QStringLiteral("[0-9]+(-[0-9]+)*"));
-    return QString(name).replace(digits, QStringLiteral("#"));
+    return QString(name).replace(random, QStringLiteral("\\1*")).replace(digits, QStringLiteral("#"));
 }
 
 // The files a traced run synced, in order, by their general names: "data" is the store's folder.
@@ -316,8 +318,8 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent_data()
     };
     const QStringList commit = commitOf(QStringLiteral("data/Orvanta#_#.db"));
     // A store made whole under a name of its own, renamed into place, its folder synced.
-    const QStringList made = commitOf(QStringLiteral("data/Orvanta#_#.db.new")) + QStringList{"data"};
-    const QString restoreCopy = QStringLiteral("data/Orvanta#_#.db.before-restore-#.partial");
+    const QStringList made = commitOf(QStringLiteral("data/.Orvanta#_#.db.orvanta-draft-*")) + QStringList{"data"};
+    const QString restoreCopy = QStringLiteral("data/.Orvanta#_#.db.before-restore-#.orvanta-draft-*");
     QTest::newRow("restore")
         << "restore"
         << QStringList{restoreCopy + "-journal", "data", restoreCopy + "-journal", restoreCopy, restoreCopy, "data"} +
@@ -325,7 +327,8 @@ void TestKillPoints::everyKillLeavesTheFlowWholeOrAbsent_data()
     // The draft, a file without a name until it is linked in place, then the folder the rename
     // changed.
     QTest::newRow("backup") << "backup" << QStringList{"backup/## (deleted)", "backup"};
-    QTest::newRow("salvage") << "salvage" << QStringList{"data/Orvanta#_#.db.damaged-#.partial", "data"} + made;
+    QTest::newRow("salvage") << "salvage"
+                             << QStringList{"data/.Orvanta#_#.db.damaged-#.orvanta-draft-*", "data"} + made;
     QTest::newRow("import") << "import"
                             << QStringList{"config/Orvanta#_#.ini.imported.lock", "config/## (deleted)"} + made +
                                    commit + QStringList{"config/Orvanta#_#.ini", "config"} + commit;

@@ -21,9 +21,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void failedCopyAsideStopsTheRestore();
     void restoreInTheSameSecondKeepsBothCopies();
     void restoreIsUndoneWholeAndEndsEarlierSteps();
+    void restoreKeepsTheNewestThreeCopies();
 };
 
 void TestRestore::roundTripGivesBackEveryValue_data()
@@ -516,12 +519,19 @@ void TestRestore::failedCopyAsideStopsTheRestore()
     QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
     desk.rig.put("CabinetNames", "Cabinet1Name", "Changed");
     const QString before = desk.rig.contents();
-    // A folder stands where the copy is first written.
-    QVERIFY(desk.takeCopyNames(".partial", [](const QString& name) { return QDir().mkdir(name); }));
     desk.open();
     desk.restoreFrom(desk.backupFile());
     desk.rig.dialogs.answer(Answer::Ok);
+    // No file of this process may grow past its first byte while the restore runs: the copy cannot be
+    // written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 1;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     desk.trigger();
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &unlimited) == 0);
     QVERIFY(desk.rig.dialogs.scriptDone());
 
     QCOMPARE(desk.rig.dialogs.boxes.size(), 2);
@@ -530,7 +540,7 @@ void TestRestore::failedCopyAsideStopsTheRestore()
         QRegularExpression("\nto\n(.*)\r\n").match(text, 0, QRegularExpression::NormalMatch);
     QVERIFY2(named.hasMatch(), qPrintable(text));
     const QString copy = named.captured(1);
-    QVERIFY2(QFileInfo(copy + ".partial").isDir(), qPrintable(copy));
+    QCOMPARE(QDir(desk.rig.dir.path()).entryList({"*orvanta-draft*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     QCOMPARE(desk.rig.dialogs.boxes.last(), (Box{"Orvanta could not copy its data file\n" + desk.rig.storePath +
                                                      "\nto\n" + copy + kCrLf + kCrLf + "Nothing was changed.",
                                                  kTitle, Buttons::Ok, Icon::Critical}));
@@ -557,8 +567,12 @@ void TestRestore::restoreInTheSameSecondKeepsBothCopies()
 
     // Every name the next copy may be given is taken, the first copy's among them when it is of this second.
     desk.rig.put("CabinetNames", "Cabinet1Name", "Second");
-    QVERIFY(desk.takeCopyNames(QString(), [](const QString& name) { return StoreRig::writeFile(name, "taken"); }));
-    const QStringList taken = desk.copiesAside();
+    // Folders take them: the oldest copies that are files go after a restore.
+    QVERIFY(desk.takeCopyNames(QString(), [](const QString& name) { return QDir().mkdir(name); }));
+    const QStringList taken =
+        desk.copiesAside() + QDir(desk.rig.dir.path())
+                                 .entryList({QFileInfo(desk.rig.storePath).fileName() + ".before-restore-*"},
+                                            QDir::Dirs | QDir::NoDotAndDotDot);
     desk.rig.dialogs.clear();
     desk.restoreFrom(desk.backupFile());
     desk.rig.dialogs.answer(Answer::Ok);
@@ -614,6 +628,45 @@ void TestRestore::restoreIsUndoneWholeAndEndsEarlierSteps()
     QCOMPARE(redo->text(), QStringLiteral("Re&do Restore from Backup"));
     redo->trigger();
     QCOMPARE(desk.rig.contents(), restored);
+}
+
+// Every restore left its copy beside the store, never removed: a folder held dozens.
+void TestRestore::restoreKeepsTheNewestThreeCopies()
+{
+    Desk desk;
+    desk.rig.put("CabinetNames", "Cabinet1Name", "Home");
+    QCOMPARE(BackupExport::exportSettings(*desk.rig.store, desk.backupFile()), std::nullopt);
+    const QString start = QFileInfo(desk.rig.storePath).fileName() + ".before-restore-";
+    // A second's copies follow one another as "-2", "-3" ... after the first.
+    const QStringList older{start + "20240101-090000", start + "20250303-101010", start + "20230505-000000"};
+    const QStringList newer{start + "20250303-101010-3", start + "20250303-101010-2"};
+    // Names near the copies' shape are the user's, as are a folder and a link of the shape.
+    const QStringList near{start + "20200101-000000.txt",  start + "20200101-000000-journal",
+                           start + "20200101-000000-1",    start + "20200101-000000-02",
+                           start + "2020010-000000",       start + "20201301-000000",
+                           start + "20200101000000",       "orvanta1_0.db.before-restore-20200101-000000",
+                           "x" + start + "20200101-000000"};
+    for (const QString& name : older + newer + near)
+        QVERIFY(StoreRig::writeFile(desk.rig.dir.filePath(name), "a copy"));
+    QVERIFY(QDir(desk.rig.dir.path()).mkdir(start + "20190101-000000"));
+    QVERIFY(QFile::link(desk.rig.dir.filePath(near.first()), desk.rig.dir.filePath(start + "20190101-000001")));
+    desk.open();
+    desk.restoreFrom(desk.backupFile());
+    desk.rig.dialogs.answer(Answer::Ok);
+    desk.trigger();
+    QVERIFY(desk.rig.dialogs.scriptDone());
+    QCOMPARE(desk.rig.dialogs.boxes.last().icon, Icon::Information);
+
+    // The copy just made is the one the box names.
+    const QString made = QFileInfo(desk.rig.dialogs.boxes.last().text.section(kCrLf, -1)).fileName();
+    QVERIFY2(made.startsWith(start + QDate::currentDate().toString("yyyyMMdd")), qPrintable(made));
+    QStringList left = QDir(desk.rig.dir.path()).entryList({"*before-restore*"}, QDir::AllEntries | QDir::System);
+    QStringList expected = newer + near + QStringList{made, start + "20190101-000000", start + "20190101-000001"};
+    expected.sort();
+    left.sort();
+    QCOMPARE(left, expected);
+    for (const QString& name : near)
+        QCOMPARE(StoreRig::readFile(desk.rig.dir.filePath(name)), QByteArray("a copy"));
 }
 
 ORVANTA_TEST_MAIN(TestRestore)

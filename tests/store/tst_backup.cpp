@@ -274,17 +274,39 @@ private Q_SLOTS:
 
 void TestBackup::draftsOfKilledBackupsAreRemoved()
 {
+    // A start once took each of the user's files named as the backup, a dot and six letters or
+    // digits for a draft and removed it: only a draft's own shape goes now.
     QTemporaryDir folder;
-    const QStringList kept{"Quelms1_0Bkp.reg", "Quelms1_0Bkp.reg.notes", "Quelms1_0Bkp.reg.old-one",
-                           "Quelms1_0Bkp.reg.a-b_cd", "other.reg.AbC123"};
-    for (const QString& name : kept + QStringList{"Quelms1_0Bkp.reg.AbC123", "Quelms1_0Bkp.reg.x9Y8z7"})
+    const QString draft = ".Quelms1_0Bkp.reg.orvanta-draft-";
+    const QStringList kept{"Quelms1_0Bkp.reg",
+                           "Quelms1_0Bkp.reg.weekly",
+                           "Quelms1_0Bkp.reg.monday",
+                           "Quelms1_0Bkp.reg.backup",
+                           "Quelms1_0Bkp.reg.2024ab",
+                           "Quelms1_0Bkp.reg.notes",
+                           "Quelms1_0Bkp.reg.a-b_cd",
+                           draft + "Ab3dE6g",
+                           draft + "Ab3dE6g8X",
+                           draft + "Ab3dE6g8.reg",
+                           draft + "Ab3dE6g8~",
+                           draft + "Ab3dE6_8",
+                           ".Other.reg.orvanta-draft-Ab3dE6g8",
+                           "Quelms1_0Bkp.reg.orvanta-draft-Ab3dE6g8",
+                           "target"};
+    const QStringList drafts{draft + "Ab3dE6g8", draft + "ZZZZ0000"};
+    for (const QString& name : kept + drafts)
         QVERIFY(StoreRig::writeFile(folder.filePath(name), "bytes"));
-    // A link with a draft's name is no draft of ours: it stays, and so does its target.
-    QVERIFY(QFile::link(folder.filePath("other.reg.AbC123"), folder.filePath("Quelms1_0Bkp.reg.L1nk00")));
+    // A folder or a link with a draft's name is no draft of ours: it stays, and so does the target.
+    QVERIFY(QDir(folder.path()).mkdir(draft + "F0lder00"));
+    QVERIFY(QFile::link(folder.filePath("target"), folder.filePath(draft + "L1nk0000")));
     BackupExport::removeLeftovers(folder.path());
-    QStringList expected = kept + QStringList{"Quelms1_0Bkp.reg.L1nk00"};
+    QStringList expected = kept + QStringList{draft + "F0lder00", draft + "L1nk0000"};
     expected.sort();
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+    for (const QString& name : kept)
+        QCOMPARE(StoreRig::readFile(folder.filePath(name)), QByteArray("bytes"));
 }
 
 void TestBackup::strictReaderRejectsMalformedFiles_data()

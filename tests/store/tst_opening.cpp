@@ -171,6 +171,8 @@ private Q_SLOTS:
     void readThatFailsIsNoMissingValue();
     void everyCommitIsSyncedInFull();
     void copyAsideLeavesTheLogToTheStore();
+    void linkedStoreIsTheFileAtItsEnd_data();
+    void linkedStoreIsTheFileAtItsEnd();
 };
 
 void TestOpening::openingTellsSoundDamagedAndUncheckable_data()
@@ -640,23 +642,35 @@ void TestOpening::draftOfAKilledFirstStartIsCleared()
 {
     StoreRig rig;
     rig.store.reset();
-    for (const char* part : {".new", ".new-wal", ".new-shm", ".new-journal", ".before-restore-20260101-120000.partial",
-                             ".before-restore-20260101-120000-2.partial-journal", ".damaged-20260101-120000.partial"})
-        QVERIFY(StoreRig::writeFile(rig.storePath + part, "half made"));
-    // Copies that were made whole stay, and so does what only looks like a draft.
-    const QStringList kept{"Orvanta1_0.db.before-restore-20260101-110000", "Orvanta1_0.db.damaged-20260101-110000",
-                           "Orvanta1_0.db.partial", "Orvanta1_0.db.damaged-20260101.partial.txt"};
+    const QString store = QFileInfo(rig.storePath).fileName();
+    for (const QString& name :
+         {"." + store + ".orvanta-draft-Ab3dE6g8", "." + store + ".orvanta-draft-Ab3dE6g8-wal",
+          "." + store + ".orvanta-draft-Ab3dE6g8-shm", "." + store + ".orvanta-draft-Ab3dE6g8-journal",
+          "." + store + ".before-restore-20260101-120000.orvanta-draft-0123abcd",
+          "." + store + ".before-restore-20260101-120000-2.orvanta-draft-0123abcd-journal",
+          "." + store + ".damaged-20260101-120000.orvanta-draft-XyZ98765"})
+        QVERIFY(StoreRig::writeFile(rig.dir.filePath(name), "half made"));
+    // Copies that were made whole stay, and so does what only looks like a draft, the shapes of
+    // drafts of earlier builds among it: a user may have named a file so.
+    const QStringList kept{store + ".before-restore-20260101-110000",
+                           store + ".damaged-20260101-110000",
+                           store + ".partial",
+                           store + ".new",
+                           store + ".before-restore-20260101-120000.partial",
+                           store + ".damaged-20260101.partial.txt",
+                           "." + store + ".orvanta-draft-Ab3dE6g8.txt"};
     for (const QString& name : kept)
         QVERIFY(StoreRig::writeFile(rig.dir.filePath(name), "whole"));
     rig.reopen();
     QCOMPARE(rig.store->openState(), State::Ok);
     QStringList sorted = kept;
     sorted.sort();
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files, QDir::Name), sorted);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
     for (const QString& name : kept)
         QVERIFY(QFile::remove(rig.dir.filePath(name)));
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "Home"));
-    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Orvanta1_0.db", "Orvanta1_0.db-journal"}));
 }
 
 void TestOpening::logLeftWithoutItsDatabaseIsNotReplayed()
@@ -828,11 +842,98 @@ void TestOpening::copyAsideLeavesTheLogToTheStore()
     QVERIFY(rig.store->saveSetting("CabinetNames", "Cabinet1Name", "After"));
     QCOMPARE(rig.onDisk("CabinetNames", "Cabinet1Name"), QStringLiteral("After"));
     QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
-    QVERIFY(!QFileInfo::exists(copy + ".partial"));
+    QCOMPARE(QDir(rig.dir.path()).entryList({"*orvanta-draft*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     // A name taken in the meantime is not replaced.
     QVERIFY(!rig.store->copyAside(copy));
     QCOMPARE(storedText(SettingsStore(copy), "CabinetNames", "Cabinet1Name"), QStringLiteral("Before"));
     QCOMPARE(QFile::permissions(copy), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+void TestOpening::linkedStoreIsTheFileAtItsEnd_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sound") << "sound";
+    QTest::newRow("not made yet") << "not made yet";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("a whole journal beside the file") << "whole journal";
+    QTest::newRow("a journal cut short beside the file") << "cut journal";
+}
+
+// The store kept in a folder of the user's own files, reached through a link (by a relative name,
+// through a folder that is a link too): its journal, its copies and its messages are those of the
+// file at the link's end, and the link stays a link.
+void TestOpening::linkedStoreIsTheFileAtItsEnd()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("dotfiles/orvanta"));
+    QVERIFY(QDir(home.path()).mkpath("data"));
+    QVERIFY(QFile::link(home.filePath("dotfiles"), home.filePath("dots")));
+    const QString link = home.filePath("data/Orvanta1_0.db");
+    QVERIFY(QFile::link("../dots/orvanta/store.db", link));
+    const QString target = home.filePath("dotfiles/orvanta/store.db");
+    if (kind != "not made yet") {
+        SettingsStore store(target);
+        fill(store);
+        // Enough rows that a change of them all writes pages before it commits.
+        if (kind.endsWith("journal")) {
+            SettingsStore::Transaction transaction(store);
+            for (int k = 0; k < 200; ++k)
+                store.saveSetting("Bulk", QStringLiteral("K%1").arg(k), QString(60, 'v'));
+            QVERIFY(transaction.commit());
+        }
+    }
+    QByteArray database = StoreRig::readFile(target);
+    QByteArray journal;
+    if (kind == "damaged") {
+        flipBit(target, "Home-Folder-Title", 0);
+        database = StoreRig::readFile(target);
+    } else if (kind == "whole journal" || kind == "cut journal") {
+        const Unfinished unfinished = unfinishedChange(target);
+        QVERIFY(unfinished.database != database);
+        database = unfinished.database;
+        journal = unfinished.journal;
+        // The first record cut in half: the journal cannot put back what the change wrote.
+        if (kind == "cut journal")
+            journal.truncate(4096 / 8 + (4096 + 8) / 2);
+        QVERIFY(StoreRig::writeFile(target, database));
+        QVERIFY(StoreRig::writeFile(target + "-journal", journal));
+    }
+
+    SettingsStore store(link);
+    if (kind == "damaged" || kind == "cut journal") {
+        QCOMPARE(store.openState(), State::Damaged);
+        QCOMPARE(store.damage(), kind == "damaged" ? QStringLiteral("A value in it is not as it was stored.")
+                                                   : QStringLiteral("The journal of a change that did not finish is "
+                                                                    "cut short."));
+        // Kept beside the file as it was found, its journal with it.
+        QVERIFY2(store.damagedCopyPath().startsWith(target + ".damaged-"), qPrintable(store.damagedCopyPath()));
+        QCOMPARE(StoreRig::readFile(store.damagedCopyPath()), database);
+        if (kind == "cut journal")
+            QCOMPARE(StoreRig::readFile(store.damagedCopyPath() + ".journal"), journal);
+        if (kind == "damaged")
+            QCOMPARE(store.keptValues(), kRows - 1);
+    } else {
+        QCOMPARE(store.damage(), QString());
+        QCOMPARE(store.openState(), State::Ok);
+        QCOMPARE(store.readAll().size(), kind == "not made yet" ? 0 : kind == "sound" ? kRows : kRows + 200);
+        QCOMPARE(storedText(store, "CabinetNames", "Cabinet1Name", "<none>"),
+                 kind == "not made yet" ? QStringLiteral("<none>") : QStringLiteral("Home-Folder-Title"));
+    }
+    if (!journal.isEmpty())
+        QCOMPARE(StoreRig::readFile(target + "-journal"), QByteArray());
+    QVERIFY(store.saveSetting("CabinetNames", "Cabinet2Name", "Work"));
+    QVERIFY(store.copyAside(home.filePath("dotfiles/orvanta/copy.db")));
+
+    // The link is as it was, and every file is beside the one it leads to.
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(store.filePath(), target);
+    QCOMPARE(QFile::symLinkTarget(link), home.filePath("dots/orvanta/store.db"));
+    QCOMPARE(QDir(home.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Orvanta1_0.db"});
+    QCOMPARE(storedText(SettingsStore(target), "CabinetNames", "Cabinet2Name"), QStringLiteral("Work"));
+    QCOMPARE(storedText(SettingsStore(home.filePath("dotfiles/orvanta/copy.db")), "CabinetNames", "Cabinet2Name"),
+             QStringLiteral("Work"));
 }
 
 ORVANTA_TEST_GUILESS_MAIN(TestOpening)

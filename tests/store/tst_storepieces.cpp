@@ -133,7 +133,7 @@ void TestStorePieces::syncedReplacePutsTheBytesInPlaceWithoutFollowingALink()
     QCOMPARE(StoreRig::readFile(target), QByteArray("theirs"));
     QCOMPARE(StoreRig::readFile(path), QByteArray("ours"));
     QCOMPARE(modeOf(path), mode_t(0600));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2); // no draft left
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2); // no draft left
 }
 
 void TestStorePieces::damagedStoreIsKeptWithItsLog()
@@ -152,7 +152,8 @@ void TestStorePieces::damagedStoreIsKeptWithItsLog()
     QCOMPARE(StoreRig::readFile(*copy + QStringLiteral("-wal")), QByteArray("the log's bytes"));
     QCOMPARE(modeOf(*copy + QStringLiteral("-wal")), mode_t(0600));
     QVERIFY(!QFile::exists(*copy + QStringLiteral(".journal")));
-    QCOMPARE(QDir(rig.dir.path()).entryList({QStringLiteral("*.partial")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(rig.dir.path()).entryList({QStringLiteral("*orvanta-draft*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestStorePieces::salvageKeepsNoValueOfAKeyFoundWithTwo()
@@ -299,33 +300,46 @@ void TestStorePieces::settingsFileWhoseBytesCannotBeOverwrittenKeepsItsName()
 
 void TestStorePieces::sweepRemovesLeftoversAndKeepsNamesNearTheirShape_data()
 {
-    // Names beside the store Orvanta1_0.db; one ending in "/" is a folder, one in "!" an empty file.
+    // Names beside the store Orvanta1_0.db; one ending in "/" is a folder, one in "!" an empty file,
+    // "name>target" a link to the target.
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("left");
     const QString store = QStringLiteral("Orvanta1_0.db");
     const QString restore = store + QStringLiteral(".before-restore-20240102-030405");
     const QString damaged = store + QStringLiteral(".damaged-20240102-030405");
+    // A draft's name: a dot, the name of the file it becomes, the mark and eight letters or digits.
+    const auto draft = [](const QString& of) { return "." + of + ".orvanta-draft-Ab3dE6g8"; };
     QTest::newRow("the store's draft, with what SQLite keeps beside it")
-        << QStringList{store + ".new", store + ".new-journal", store + ".new-wal", store + ".new-shm"} << QStringList{};
+        << QStringList{draft(store), draft(store) + "-journal", draft(store) + "-wal", draft(store) + "-shm"}
+        << QStringList{};
     QTest::newRow("copies cut off under their draft's name")
-        << QStringList{restore + ".partial", restore + ".partial-journal", damaged + ".partial"} << QStringList{};
+        << QStringList{draft(restore), draft(restore) + "-journal", draft(damaged), draft(damaged + "-wal"),
+                       draft(damaged + ".journal")}
+        << QStringList{};
     QTest::newRow("a copy before a restore cut off under its own name")
         << QStringList{restore + "!", restore + "-journal"} << QStringList{};
     const QStringList whole{restore, restore + "-journal", damaged, damaged + "-wal", damaged + ".journal"};
     QTest::newRow("whole copies, the journal beside one not of a copy cut off") << whole << whole;
-    const QStringList near{store + ".newer",
-                           store + ".new.txt",
-                           store + ".partial",
-                           store + ".old.partial",
-                           store + ".damaged.partial",
-                           damaged + ".partial.txt",
-                           "Other.db.damaged-20240102-030405.partial",
-                           "orvanta1_0.db.damaged-20240102-030405.partial",
-                           restore + ".journal",
-                           "Quelms1_0Bkp.reg.AbC123"};
-    QTest::newRow("the user's files named near a leftover's shape") << near << near;
-    QTest::newRow("a folder named as a leftover")
-        << QStringList{damaged + ".partial/"} << QStringList{damaged + ".partial"};
+    // What earlier drafts were named is a name a user may give a file: it stays.
+    const QStringList earlier{
+        store + ".new",       store + ".new-journal",    restore + ".partial",     restore + ".partial-journal",
+        damaged + ".partial", "Quelms1_0Bkp.reg.AbC123", "Quelms1_0Bkp.reg.weekly"};
+    QTest::newRow("names of the shapes drafts once had") << earlier << earlier;
+    const QStringList near{draft(store).chopped(1),
+                           draft(store) + "9",
+                           draft(store) + ".txt",
+                           draft(store) + "-journal.txt",
+                           draft(store) + "-log",
+                           draft(store).mid(1),
+                           ".Other.db.orvanta-draft-Ab3dE6g8",
+                           ".orvanta1_0.db.orvanta-draft-Ab3dE6g8",
+                           "." + store + ".orvanta-draft-Ab3dE6g_",
+                           "." + store + ".orvanta-Draft-Ab3dE6g8",
+                           "." + store + "orvanta-draft-Ab3dE6g8x"};
+    QTest::newRow("the user's files named near a draft's shape") << near << near;
+    QTest::newRow("a folder named as a draft") << QStringList{draft(store) + "/"} << QStringList{draft(store)};
+    QTest::newRow("a link named as a draft, and its target")
+        << QStringList{"target", draft(store) + ">target"} << QStringList{draft(store), "target"};
 }
 
 void TestStorePieces::sweepRemovesLeftoversAndKeepsNamesNearTheirShape()
@@ -336,6 +350,8 @@ void TestStorePieces::sweepRemovesLeftoversAndKeepsNamesNearTheirShape()
     for (QString name : names) {
         if (name.endsWith(QLatin1Char('/')))
             QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
+        else if (const qsizetype arrow = name.indexOf(QLatin1Char('>')); arrow > 0)
+            QVERIFY(QFile::link(dir.filePath(name.mid(arrow + 1)), dir.filePath(name.left(arrow))));
         else if (name.endsWith(QLatin1Char('!')))
             QVERIFY(StoreRig::writeFile(dir.filePath(name.chopped(1)), QByteArray()));
         else

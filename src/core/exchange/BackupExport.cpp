@@ -265,29 +265,7 @@ std::optional<QString> write(const Export& exported, const QString& filePath)
 
 void removeLeftovers(const QString& folder)
 {
-    if (folder.isEmpty())
-        return;
-    // The backup folder may hold thousands of files: each name is looked at as bytes, and only a
-    // draft's is looked at further, through the folder as opened, so that a folder renamed meanwhile
-    // loses nothing else.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return;
-    const QByteArray prefix = QFile::encodeName(kFileName) + '.';
-    const auto letterOrDigit = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    };
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix) ||
-            !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
-            continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    SyncedFile::removeDrafts(folder, kFileName);
 }
 
 } // namespace BackupExport

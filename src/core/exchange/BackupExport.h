@@ -60,7 +60,7 @@ std::optional<QString> exportSettings(const SettingsStore& store, const QString&
 std::optional<QString> write(const Export& exported, const QString& filePath);
 
 // Removes the drafts of backups that a kill cut off before they took the backup's place
-// (Quelms1_0Bkp.reg and six letters or digits), the user's own files that are plain files only.
+// (SyncedFile::draftName()), the user's own files that are plain files only.
 void removeLeftovers(const QString& folder);
 
 } // namespace BackupExport

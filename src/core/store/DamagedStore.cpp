@@ -17,11 +17,6 @@
 
 namespace {
 
-QString draftOf(const QString& part)
-{
-    return part + QLatin1String(StoreFile::kPartialCopy);
-}
-
 QString walOf(const QString& copy)
 {
     return copy + QStringLiteral("-wal");
@@ -44,17 +39,23 @@ std::optional<QString> DamagedStore::keepAside(bool hasWal, bool hasJournal, con
     // copy cut off half way is never taken for the file as it was (opening clears such a draft).
     const bool withWal = !unplayed && hasWal;
     const bool withJournal = unplayed || hasJournal;
+    QHash<QString, QString> drafts;
+    for (const QString& part : {copy, copyWal, copyJournal})
+        drafts.insert(part, SyncedFile::draftName(part));
     bool kept = unplayed
-                    ? SyncedFile::write(draftOf(copy), unplayed->database) &&
-                          SyncedFile::write(draftOf(copyJournal), unplayed->journal)
-                    : SyncedFile::copy(m_path, draftOf(copy)) &&
-                          (!withWal || SyncedFile::copy(m_path + QStringLiteral("-wal"), draftOf(copyWal))) &&
-                          (!withJournal || SyncedFile::copy(m_path + QStringLiteral("-journal"), draftOf(copyJournal)));
+                    ? SyncedFile::write(drafts[copy], unplayed->database) &&
+                          SyncedFile::write(drafts[copyJournal], unplayed->journal)
+                    : SyncedFile::copy(m_path, drafts[copy]) &&
+                          (!withWal || SyncedFile::copy(m_path + QStringLiteral("-wal"), drafts[copyWal])) &&
+                          (!withJournal || SyncedFile::copy(m_path + QStringLiteral("-journal"), drafts[copyJournal]));
     for (const QString& part : {copyWal, copyJournal, copy}) {
         if (kept && (part != copyWal || withWal) && (part != copyJournal || withJournal))
-            kept = ::renameat2(AT_FDCWD, QFile::encodeName(draftOf(part)).constData(), AT_FDCWD,
+            kept = ::renameat2(AT_FDCWD, QFile::encodeName(drafts[part]).constData(), AT_FDCWD,
                                QFile::encodeName(part).constData(), RENAME_NOREPLACE) == 0;
     }
+    if (!kept)
+        for (const QString& draft : std::as_const(drafts))
+            QFile::remove(draft);
     // The copy's names are lasting only once its folder is synced: until then it is not kept.
     if (!kept || !SyncedFile::syncFolder(QFileInfo(m_path).absolutePath())) {
         dropCopy(copy);
@@ -65,10 +66,8 @@ std::optional<QString> DamagedStore::keepAside(bool hasWal, bool hasJournal, con
 
 void DamagedStore::dropCopy(const QString& copy)
 {
-    for (const QString& part : {copy, walOf(copy), copy + QStringLiteral("-shm"), journalOf(copy)}) {
+    for (const QString& part : {copy, walOf(copy), copy + QStringLiteral("-shm"), journalOf(copy)})
         QFile::remove(part);
-        QFile::remove(draftOf(part));
-    }
 }
 
 DamagedStore::Salvage DamagedStore::salvage(const QString& source)

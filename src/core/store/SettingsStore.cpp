@@ -34,9 +34,12 @@ QString tr(const char* text)
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& path, const BackendWrapper& wrap) : m_path(path)
+// A store kept as a link (into a folder of the user's own files) is the file at the link's end: its
+// journal, the copies made of it and every message are there, and a new file made in its place
+// leaves the link as it is.
+SettingsStore::SettingsStore(const QString& path, const BackendWrapper& wrap) : m_path(SyncedFile::linkedFile(path))
 {
-    auto backend = std::make_unique<SqliteBackend>(path);
+    auto backend = std::make_unique<SqliteBackend>(m_path);
     const SqliteBackend::Opening opening = backend->open();
     m_damage = opening.problem;
     m_damagedCopyPath = opening.damagedCopyPath;

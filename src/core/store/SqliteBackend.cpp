@@ -233,8 +233,7 @@ bool SqliteBackend::create(const QList<Row>& rows)
 
     // The database is made whole under another name and then moved into place, so that a crash while
     // it is made leaves no half-made file where the store is looked for.
-    const QString draft = m_path + QStringLiteral(".new");
-    removeDraft(draft);
+    const QString draft = SyncedFile::draftName(m_path);
     const QByteArray draftName = encoded(draft);
     const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -449,7 +448,7 @@ bool SqliteBackend::copyTo(const QString& copyPath)
     // off half way is never taken for one (opening clears such a draft). A descriptor of our own on
     // the store's file would, once closed, drop the locks SQLite holds on it for this connection.
     const QByteArray target = encoded(copyPath);
-    const QByteArray draft = encoded(copyPath + QLatin1String(StoreFile::kPartialCopy));
+    const QByteArray draft = encoded(SyncedFile::draftName(copyPath));
     const auto drop = [&] {
         ::unlink(draft.constData());
         ::unlink((draft + "-journal").constData());

@@ -23,8 +23,6 @@ constexpr const char* kCreateUnsummedTable =
 constexpr int kBusyTimeoutMs = 1000;
 // How long opening waits for a file another program holds before it gives up.
 constexpr int kOpeningTimeoutMs = 3000;
-// Added to the name of a copy while it is being made.
-constexpr const char* kPartialCopy = ".partial";
 
 // A row as stored, in UTF-8.
 struct Row {

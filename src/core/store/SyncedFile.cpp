@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace SyncedFile {
 
@@ -103,14 +106,12 @@ int unnamedFile(const QByteArray& folder)
     return -1;
 }
 
-// The name of a draft beside path: the name, a dot and six letters or digits.
-QByteArray draftName(const QString& path)
+constexpr QByteArrayView kDraftMark(".orvanta-draft-");
+constexpr int kDraftRandom = 8;
+
+bool letterOrDigit(char c)
 {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray draft = encoded(path) + '.';
-    for (int i = 0; i < 6; ++i)
-        draft += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    return draft;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 // Gives the written file the draft's name beside path; false, with the file closed, when it could
@@ -120,7 +121,7 @@ bool nameDraft(int fd, const QString& path, QByteArray& draft)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     bool named = false;
     for (int attempt = 0; !named && attempt < 100; ++attempt) {
-        draft = draftName(path);
+        draft = encoded(draftName(path));
         named = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, draft.constData(), AT_SYMLINK_FOLLOW) == 0;
         if (!named && errno != EEXIST)
             break;
@@ -196,7 +197,7 @@ bool replace(const QString& path, const QByteArray& bytes)
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
         for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-            draft = draftName(path);
+            draft = encoded(draftName(path));
             out = newFile(draft);
             if (out < 0 && errno != EEXIST)
                 return false;
@@ -252,6 +253,87 @@ bool tighten(const QString& path, mode_t mode)
         !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         return true;
     return ::chmod(name.constData(), (info.st_mode & 07777) & mode) == 0;
+}
+
+QString draftName(const QString& path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo target(path);
+    QString draft = target.path() + QStringLiteral("/.") + target.fileName() + QLatin1String(kDraftMark);
+    for (int i = 0; i < kDraftRandom; ++i)
+        draft += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return draft;
+}
+
+bool isDraftName(QByteArrayView name, QByteArrayView start)
+{
+    if (name.size() < 1 + start.size() || !name.startsWith('.') || !name.sliced(1).startsWith(start))
+        return false;
+    for (const QByteArrayView side :
+         {QByteArrayView(""), QByteArrayView("-journal"), QByteArrayView("-wal"), QByteArrayView("-shm")}) {
+        if (!name.endsWith(side))
+            continue;
+        const QByteArrayView draft = name.chopped(side.size());
+        if (draft.size() < 1 + start.size() + kDraftMark.size() + kDraftRandom)
+            continue;
+        const QByteArrayView random = draft.last(kDraftRandom);
+        if (draft.chopped(kDraftRandom).endsWith(kDraftMark) &&
+            std::all_of(random.begin(), random.end(), letterOrDigit))
+            return true;
+    }
+    return false;
+}
+
+void removeDrafts(const QString& folder, const QString& start)
+{
+    if (folder.isEmpty())
+        return;
+    // The folder may hold thousands of files: each name is looked at as bytes, and only a draft's is
+    // looked at further, through the folder as opened, so that a folder renamed meanwhile loses
+    // nothing else.
+    DIR* dir = ::opendir(encoded(folder).constData());
+    if (!dir)
+        return;
+    const QByteArray begins = encoded(start);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isDraftName(QByteArrayView(entry->d_name), begins))
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+QString linkedFile(const QString& path)
+{
+    QString file = path;
+    // The system gives up after as many links in a row.
+    for (int depth = 0; depth < 40; ++depth) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(encoded(file).constData(), target.data(), static_cast<size_t>(target.size()));
+        if (size < 0 || size >= target.size()) {
+            if (depth == 0)
+                return file;
+            // Named by where its folder is, the way a file manager shows it.
+            const QFileInfo found(file);
+            const QString folder = found.absoluteDir().canonicalPath();
+            return folder.isEmpty() ? file : folder + QLatin1Char('/') + found.fileName();
+        }
+        target.truncate(size);
+        const QString to = QFile::decodeName(target);
+        if (QDir::isAbsolutePath(to)) {
+            file = QDir::cleanPath(to);
+            continue;
+        }
+        // A target named from the link's folder: "..", through a folder that is itself a link,
+        // leads where the system goes, not where the letters do.
+        const QFileInfo link(file);
+        const QString folder = link.absoluteDir().canonicalPath();
+        file = QDir::cleanPath((folder.isEmpty() ? link.absolutePath() : folder) + QLatin1Char('/') + to);
+    }
+    return file;
 }
 
 QString uniqueName(const QString& start, const QStringList& endings, const QDateTime& at)

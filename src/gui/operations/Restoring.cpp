@@ -6,6 +6,7 @@
 #include "exchange/BackupReader.h"
 #include "operations/BackupFileReading.h"
 #include "store/Layout.h"
+#include "store/LeftoverSweep.h"
 #include "store/LineBreak.h"
 #include "store/SettingsStore.h"
 #include "store/SyncedFile.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral(" Restore Personal Information Backup.");
+// How many copies of the store as it was before a restore stay beside it.
+constexpr int kKeptCopies = 3;
 
 QString counted(int count, const char* one, const char* many)
 {
@@ -224,6 +227,8 @@ bool Restoring::replace(const BackupReader::Backup& backup) const
         StoreAlerts::reportNotStored(store, dialogs);
         return false;
     }
+    // A copy is made at every restore: the oldest go once a newer restore has held.
+    LeftoverSweep::keepNewestCopies(store.filePath(), copy, kKeptCopies);
     dialogs.message(QStringLiteral("The backup of %1 has been restored: %2.")
                             .arg(dated(backup.written), described(BackupReader::contents(backup.values, {}))) +
                         kCrLf + kCrLf + QStringLiteral("The data as it was before has been kept as") + kCrLf +
