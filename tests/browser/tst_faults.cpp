@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -36,32 +37,45 @@ const QString kCode = QStringLiteral("Secret12");
 const QString kCrLf = QStringLiteral("\r\n");
 const Box kNotStored{FailingBackend::kError, QStringLiteral("Orvanta"), Buttons::Ok, Icon::Critical};
 
-// A store holding cabinets, named shelves, folder-locations and the exit preferences, opened over
-// a backend that fails its k-th write, and the loaded main window over it.
-struct Desk : MainWindowFixture {
-    Desk(const QString& hash, int failingWrite)
-    {
-        rig.put("Startup", "AuthorizedUserID", hash);
-        rig.put("Startup", "PromptBackupOnExit", "0");
-        rig.put("Startup", "SaveWinPosOnExit", "1");
-        rig.put("Startup", "WinPosX", "111");
-        rig.put("Startup", "WinPosY", "222");
-        rig.put("Startup", "DefaultCabinet", "0");
-        for (int c = 0; c < 3; ++c) {
-            rig.put("CabinetNames", QStringLiteral("Cabinet%1Name").arg(c + 1), QStringLiteral("Cabinet %1").arg(c));
-            rig.put(QStringLiteral("Cabinet%1").arg(c), "Temp", "");
-            for (int s = 1; s <= 16; ++s)
-                rig.put(QStringLiteral("Cabinet%1Shelves").arg(c), QStringLiteral("Shelf%1Name").arg(s),
-                        QStringLiteral("C%1 S%2").arg(c).arg(s));
-            for (int s : {1, 5}) {
-                const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
-                for (int l : {1, 7}) {
-                    const QString prefix = QStringLiteral("Cabinet%1Shelf%2Location%3").arg(c).arg(s).arg(l);
-                    rig.put(section, prefix + "Title", QStringLiteral("T %1.%2.%3").arg(c).arg(s).arg(l));
-                    rig.put(section, prefix + "Path", QStringLiteral("/srv/%1/%2/%3").arg(c).arg(s).arg(l));
-                }
+// What every desk's store holds, with the given code's hash (none: the first start).
+void fill(StoreRig& rig, const QString& hash)
+{
+    rig.put("Startup", "AuthorizedUserID", hash);
+    rig.put("Startup", "PromptBackupOnExit", "0");
+    rig.put("Startup", "SaveWinPosOnExit", "1");
+    rig.put("Startup", "WinPosX", "111");
+    rig.put("Startup", "WinPosY", "222");
+    rig.put("Startup", "DefaultCabinet", "0");
+    for (int c = 0; c < 3; ++c) {
+        rig.put("CabinetNames", QStringLiteral("Cabinet%1Name").arg(c + 1), QStringLiteral("Cabinet %1").arg(c));
+        rig.put(QStringLiteral("Cabinet%1").arg(c), "Temp", "");
+        for (int s = 1; s <= 16; ++s)
+            rig.put(QStringLiteral("Cabinet%1Shelves").arg(c), QStringLiteral("Shelf%1Name").arg(s),
+                    QStringLiteral("C%1 S%2").arg(c).arg(s));
+        for (int s : {1, 5}) {
+            const QString section = QStringLiteral("Cabinet%1Shelf%2Locations").arg(c).arg(s);
+            for (int l : {1, 7}) {
+                const QString prefix = QStringLiteral("Cabinet%1Shelf%2Location%3").arg(c).arg(s).arg(l);
+                rig.put(section, prefix + "Title", QStringLiteral("T %1.%2.%3").arg(c).arg(s).arg(l));
+                rig.put(section, prefix + "Path", QStringLiteral("/srv/%1/%2/%3").arg(c).arg(s).arg(l));
             }
         }
+    }
+}
+
+// A store holding cabinets, named shelves, folder-locations and the exit preferences, opened over
+// a backend that fails its k-th write, and the loaded main window over it. The store is a copy of
+// one filled once: each value put reaches the disk on its own, and filling the store anew for every
+// failing write took most of the test's time.
+struct Desk : MainWindowFixture {
+    Desk(const QString& filledStore, int failingWrite)
+    {
+        rig.store.reset();
+        // Nothing has reached the disk yet: the store's file is made at its first write.
+        const bool copied =
+            (!QFile::exists(rig.storePath) || QFile::remove(rig.storePath)) && QFile::copy(filledStore, rig.storePath);
+        if (!copied)
+            qFatal("The filled store could not be copied to %s", qPrintable(rig.storePath));
         rig.failWriteNumber(failingWrite);
         open();
         form->move(300, 150);
@@ -257,14 +271,24 @@ private Q_SLOTS:
     void importOfEarlierSettingsIsTriedAgainAfterAFailedWrite();
 
 private:
-    QString m_hash;
+    // The desk's store filled once, with the code's hash and without a code.
+    QTemporaryDir m_stores;
+    QString m_withCode;
+    QString m_firstStart;
 };
 
 void TestFaults::initTestCase()
 {
     const std::optional<QString> hash = AccessCode::hash(kCode);
     QVERIFY(hash);
-    m_hash = *hash;
+    m_withCode = m_stores.filePath("with-code.db");
+    m_firstStart = m_stores.filePath("first-start.db");
+    for (const auto& [store, code] : {std::pair{m_withCode, *hash}, std::pair{m_firstStart, QString()}}) {
+        StoreRig rig;
+        fill(rig, code);
+        rig.store.reset();
+        QVERIFY(QFile::copy(rig.storePath, store));
+    }
 }
 
 void TestFaults::anyFailedWriteLeavesTheStoreAsItWas_data()
@@ -293,9 +317,9 @@ void TestFaults::anyFailedWriteLeavesTheStoreAsItWas()
     QFETCH(int, writes);
     const Operation op = operation(QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY(op.start);
-    const QString hash = op.codeStored ? m_hash : QString();
+    const QString& store = op.codeStored ? m_withCode : m_firstStart;
     {
-        Desk desk(hash, 0);
+        Desk desk(store, 0);
         QCOMPARE(desk.rig.writePlan.writes, 0); // opening the window writes nothing
         op.prepare(desk);
         if (op.success)
@@ -314,7 +338,7 @@ void TestFaults::anyFailedWriteLeavesTheStoreAsItWas()
             if (QTest::currentTestFailed())
                 qInfo("with write %d failing", k);
         });
-        Desk desk(hash, k);
+        Desk desk(store, k);
         op.prepare(desk);
         desk.rig.dialogs.answer(Answer::Ok); // the failure
         op.start(desk);
