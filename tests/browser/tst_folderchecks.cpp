@@ -35,10 +35,16 @@ const QString kGone = QStringLiteral("Gone: the folder does not exist.");
 const QString kNoAnswer = QStringLiteral("Not reachable: its check had no answer within 2 seconds.");
 
 // A main window over a store with folder-locations on shelves 1 and 3 of the first cabinet, and
-// one in each of the other two; its folders are looked at by a probe the test controls.
+// one in each of the other two; its folders are looked at by a probe the test controls. Unless the
+// give-up is what is tested, a check is given up only after the longest block: the test, not the
+// clock, decides when a shut or held check answers.
 struct Cabinets : MainWindowFixture {
-    explicit Cabinets(bool shut = false) : probe(std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, shut))
+    static constexpr int kHeldGiveUpMs = 2 * TableProbe::kLongestBlockMs;
+
+    explicit Cabinets(bool shut = false, int giveUpMs = kHeldGiveUpMs)
+        : probe(std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, shut))
     {
+        FolderChecks::setGiveUpMs(probe, giveUpMs);
         for (int c = 0; c < 3; ++c)
             rig.put("CabinetNames", QStringLiteral("Cabinet%1Name").arg(c + 1), QStringLiteral("Cab%1").arg(c + 1));
         for (int s : {1, 3, 16})
@@ -292,7 +298,7 @@ void TestFolderChecks::titlesAreMarkedByOutcome()
 
 void TestFolderChecks::aHungCheckGivesUp()
 {
-    Cabinets b(true);
+    Cabinets b(true, FolderChecks::kGiveUpMs);
     QVERIFY(!b.location(1)->font().italic());
     QTRY_VERIFY_WITH_TIMEOUT(b.location(1)->font().italic(), FolderChecks::kGiveUpMs * 3);
     QCOMPARE(b.location(1)->toolTip(), "T1\n/srv/t1\n" + kNoAnswer);
@@ -506,6 +512,7 @@ void TestFolderChecks::aHungShareCostsOneThreadOnce()
 void TestFolderChecks::roundsShareTheCheckUnderWay()
 {
     auto probe = std::make_shared<TableProbe>(QHash<QString, FolderOutcome>{}, true);
+    FolderChecks::setGiveUpMs(probe, Cabinets::kHeldGiveUpMs);
     probe->set(QStringLiteral("/srv/slow"), FolderOutcome::gone());
     Round panel(probe, {QStringLiteral("/srv/slow")});
     Round checkAll(probe, {QStringLiteral("/srv/slow")});

@@ -109,13 +109,23 @@ enum class Change {
 };
 
 // The file system's own check, held until the test lets each one go: a share that answers slowly.
+// Its checks are given up only after the longest hold: the test, not the clock, decides when they
+// answer, however slowly its steps run meanwhile.
 class LatchedCheck : public FolderProbe {
 public:
+    // Never held for longer than a test may wait, so that no thread is left hanging.
+    static constexpr int kLongestHoldMs = 20000;
+
+    static std::shared_ptr<LatchedCheck> held()
+    {
+        auto check = std::make_shared<LatchedCheck>();
+        FolderChecks::setGiveUpMs(check, 2 * kLongestHoldMs);
+        return check;
+    }
     FolderOutcome check(const QString& path) const override
     {
         m_started.release();
-        // Never held for longer than a test may wait, so that no thread is left hanging.
-        m_latch.tryAcquire(1, 20000);
+        m_latch.tryAcquire(1, kLongestHoldMs);
         return m_real.check(path);
     }
     bool started() { return m_started.tryAcquire(1, 10000); }
@@ -412,7 +422,7 @@ void TestUndo::replacedFolderLocationComesBackWhereverTheKeyLands()
         desk.find(focused)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, modifiers);
     };
-    const auto check = std::make_shared<LatchedCheck>();
+    const auto check = LatchedCheck::held();
     const QString path = desk.files.filePath("Projects");
     if (cut) {
         desk.click("lblLocation1");
@@ -544,7 +554,7 @@ void TestUndo::storeWaitingForItsCheckKeepsItsSlotAndStep()
     desk.rig.dialogs.type("Studio");
     desk.trigger("mnuRenameCabinet");
     const QString renamed = desk.rig.contents();
-    const auto check = std::make_shared<LatchedCheck>();
+    const auto check = LatchedCheck::held();
     desk.form->setFolderProbe(check);
     const QString path = desk.files.filePath("Projects");
     QGuiApplication::clipboard()->setText(path);
@@ -592,7 +602,7 @@ void TestUndo::storeWaitingForItsCheckKeepsItsSlotAndStep()
 void TestUndo::oneOperationAtATime()
 {
     Runner r;
-    const auto check = std::make_shared<LatchedCheck>();
+    const auto check = LatchedCheck::held();
     r.paste(check);
     QVERIFY(check->started());
     QVERIFY(r.runner.busy());
@@ -638,7 +648,7 @@ void TestUndo::anOperationWhoseWindowGoesEndsWithNothingChanged()
 {
     QFETCH(bool, folderCheck);
     Runner r;
-    const auto check = std::make_shared<LatchedCheck>();
+    const auto check = LatchedCheck::held();
     QSemaphore work;
     if (folderCheck) {
         r.paste(check);

@@ -4,8 +4,10 @@
 #include "ui/BlockingWork.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +30,19 @@ Q_SIGNALS:
 
 using FlightKey = std::pair<quintptr, QString>;
 
+// The give-up times set for probes, by the probe's address; an entry whose probe is gone, and
+// whose address another probe may have taken, counts for nothing.
+struct GiveUpTimes {
+    QMutex mutex;
+    QHash<quintptr, std::pair<std::weak_ptr<const FolderProbe>, int>> byProbe;
+};
+
+GiveUpTimes& giveUpTimes()
+{
+    static auto* times = new GiveUpTimes;
+    return *times;
+}
+
 // The checks under way in the whole program, by probe and path. Kept as long as the program,
 // as the hung checks are.
 QHash<FlightKey, Flight*>& flights()
@@ -48,7 +63,7 @@ Flight* flightFor(const std::shared_ptr<const FolderProbe>& probe, const QString
     flights().insert(key, flight);
     auto outcome = std::make_shared<FolderOutcome>();
     // The probe is shared with the thread, which may outlast every round.
-    BlockingWork::start(nullptr, FolderChecks::kGiveUpMs,
+    BlockingWork::start(nullptr, FolderChecks::giveUpMs(probe),
                         [probe, path, outcome, returned = flight->returned] {
                             *outcome = probe->check(path);
                             *returned = true;
@@ -83,8 +98,32 @@ FolderChecks::~FolderChecks()
 
 std::shared_ptr<const FolderProbe> FolderChecks::fileSystem()
 {
-    static const auto* probe = new std::shared_ptr<const FolderProbe>(std::make_shared<FileSystemProbe>());
+    static const auto* probe = [] {
+        auto* made = new std::shared_ptr<const FolderProbe>(std::make_shared<FileSystemProbe>());
+        setGiveUpMs(*made, kGiveUpMs);
+        return made;
+    }();
     return *probe;
+}
+
+void FolderChecks::setGiveUpMs(const std::shared_ptr<const FolderProbe>& probe, int giveUpMs)
+{
+    GiveUpTimes& times = giveUpTimes();
+    QMutexLocker lock(&times.mutex);
+    // Entries of probes that are gone are let go of here, so that they never pile up.
+    for (auto entry = times.byProbe.begin(); entry != times.byProbe.end();)
+        entry = entry->first.expired() ? times.byProbe.erase(entry) : std::next(entry);
+    times.byProbe.insert(reinterpret_cast<quintptr>(probe.get()), {probe, giveUpMs});
+}
+
+int FolderChecks::giveUpMs(const std::shared_ptr<const FolderProbe>& probe)
+{
+    GiveUpTimes& times = giveUpTimes();
+    QMutexLocker lock(&times.mutex);
+    const auto entry = times.byProbe.constFind(reinterpret_cast<quintptr>(probe.get()));
+    if (entry == times.byProbe.cend() || entry->first.lock() != probe)
+        return kGiveUpMs;
+    return entry->second;
 }
 
 void FolderChecks::setProbe(std::shared_ptr<const FolderProbe> probe)

@@ -14,7 +14,8 @@
 #include <utility>
 
 // Checks a round of folders off the thread that draws the windows and reports each outcome as it
-// comes. A check without an answer kGiveUpMs after it began counts as not reachable; its thread may
+// comes. A check without an answer in time (kGiveUpMs after it began, unless the probe's maker set
+// another time) counts as not reachable; its thread may
 // go on hanging, and what it answers later is dropped, as is everything of a round that a newer
 // round has replaced. At most one check of a folder runs at a time in the whole program: a round
 // that asks for a folder whose check is under way waits for that check's answer, and a folder
@@ -32,6 +33,10 @@ public:
     // The file system's own probe, one for the whole program, so that its checks of one folder
     // are never made twice at once.
     static std::shared_ptr<const FolderProbe> fileSystem();
+    // How long every check made through probe may go without an answer before it is given up, as
+    // set by whoever made the probe; kGiveUpMs for a probe never set. Kept as long as the probe is.
+    static void setGiveUpMs(const std::shared_ptr<const FolderProbe>& probe, int giveUpMs);
+    static int giveUpMs(const std::shared_ptr<const FolderProbe>& probe);
 
     // Which of the paths are folders that are there, asked as a round of its own: then is called with
     // them once every check has answered or been given up, never before this returns. An empty path,
