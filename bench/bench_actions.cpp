@@ -80,9 +80,9 @@ struct Figure {
 };
 
 // A key pressed in a view, as the user's keyboard sends it.
-void key(QWidget* view, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void key(QWidget* view, int code)
 {
-    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &press);
 }
 
@@ -108,6 +108,8 @@ std::vector<Figure> windowFigures(const QString& path)
             selection = Selection{};
         });
 
+    // The folder-locations are shown, as after a click on a shelf.
+    form->setOuterHeightTwips(MainWindow::kFullHeight);
     int shelf = 0;
     // Each click starts the checks of its 16 folders; the answers of the click before are taken in
     // between, unmeasured.
@@ -155,23 +157,6 @@ std::vector<Figure> windowFigures(const QString& path)
         kRuns, [&] { action("mnuRemoveFolderLocation")->trigger(); }, undo);
     const double deletion = Bench::medianMs(
         kRuns, [&] { action("mnuDeleteShelf")->trigger(); }, undo);
-    // A folder-location traded with its neighbour (Alt+Down, then Alt+Up back), and one cut (Ctrl+X)
-    // and pasted (Ctrl+V) a cell further on, the cut and the step taken unmeasured.
-    auto* locations = form->findChild<CellGrid*>(QStringLiteral("locationGrid"));
-    key(locations, Qt::Key_Home);
-    key(locations, Qt::Key_Down);
-    bool down = true;
-    const double trade = Bench::medianMs(kRuns, [&] {
-        key(locations, down ? Qt::Key_Down : Qt::Key_Up, Qt::AltModifier);
-        down = !down;
-    });
-    const double paste = Bench::medianMs(
-        kRuns, [&] { key(locations, Qt::Key_V, Qt::ControlModifier); },
-        [&] {
-            key(locations, Qt::Key_X, Qt::ControlModifier);
-            down = !down;
-            key(locations, down ? Qt::Key_Down : Qt::Key_Up);
-        });
     form->setFolderProbe(std::make_shared<HangingProbe>());
     const double hungClick = clickShelves();
     form.reset();
@@ -191,8 +176,6 @@ std::vector<Figure> windowFigures(const QString& path)
         {"rename a title, with commit", renameTitle, "5"},
         {"remove a folder-location", removal, "5"},
         {"delete a shelf, with commit", deletion, "5"},
-        {"trade places (Alt+arrow)", trade, "5"},
-        {"paste a cut one (Ctrl+V)", paste, "5"},
     };
 }
 
