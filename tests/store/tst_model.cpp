@@ -113,7 +113,7 @@ void TestModel::undoAndRedoGiveTheSectionsBackExactly()
     const QStringList sections{"Cabinet0Shelves", "Cabinet0Shelf1Locations"};
     const QList<StoredValue> before = rig.store->readAllIn(sections);
 
-    const StoreChange::Contents watch = StoreChange::watch(*rig.store);
+    StoreChange::Contents watch = StoreChange::watch(*rig.store);
     for (const QString& step : std::as_const(steps)) {
         const QStringList parts = step.split(QLatin1Char('|'));
         QVERIFY(parts[0] == "delete" ? rig.store->deleteSetting(parts[1])
@@ -121,6 +121,8 @@ void TestModel::undoAndRedoGiveTheSectionsBackExactly()
     }
     const QList<StoredValue> after = rig.store->readAllIn(sections);
     const ChangeWatch::Seen seen = watch->seen();
+    // The watch listens to this store object, which reopen() replaces.
+    watch.reset();
     QVERIFY(seen.known);
     if (before == after) {
         QVERIFY(!seen.change);
