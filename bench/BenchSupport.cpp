@@ -79,8 +79,9 @@ void fill(SettingsStore& store, int extraKeys)
 
 int fullStoreRows()
 {
-    // A name for each cabinet and shelf, a title and a path for each slot, the code and the backup folder.
-    return Layout::kCabinets * (1 + Layout::kShelves * (1 + 2 * Layout::kLocations)) + 2;
+    // A name for each cabinet and shelf, a title and a path for each slot, the code, the backup folder
+    // and the mark of the last change.
+    return Layout::kCabinets * (1 + Layout::kShelves * (1 + 2 * Layout::kLocations)) + 3;
 }
 
 void press(QWidget* widget)
