@@ -198,6 +198,9 @@ int main(int argc, char* argv[])
         SettingsStore full(fullPath);
         Bench::fill(full);
     }
+    // A first pass, not counted, lays out the texts both stores share once: the store measured first
+    // would otherwise pay for the font's caches alone.
+    windowFigures(fullPath);
     const std::vector<Figure> full = windowFigures(fullPath);
     const std::vector<Figure> large = windowFigures(largePath);
     SettingsStore store(fullPath);
