@@ -65,10 +65,23 @@ void fill(SettingsStore& store, int extraKeys)
     }
     store.save(Layout::authorizedUserId(), AccessCode::hash(kCode).value_or(QString()));
     store.save(Layout::backupPath(), QStringLiteral("/tmp"));
-    for (int k = 0; k < extraKeys; ++k)
-        store.saveSetting(QStringLiteral("Extra%1").arg(k / 100), QStringLiteral("Key%1").arg(k),
+    // Keys the program does not know, half of them among its own sections (every one of them gets
+    // some), half in sections of their own of a hundred keys each.
+    QStringList known = Layout::cabinetSections();
+    known.append(Layout::startupSection());
+    for (int k = 0; k < extraKeys; ++k) {
+        const QString section = k % 2 == 0 ? known[(k / 2) % known.size()] : QStringLiteral("Extra%1").arg(k / 200);
+        store.saveSetting(section, QStringLiteral("Key%1").arg(k),
                           QStringLiteral("a value of some forty characters, #%1").arg(k));
+    }
     transaction.commit();
+}
+
+int fullStoreRows()
+{
+    // A name for each cabinet and shelf, a title and a path for each slot, the code, the backup folder
+    // and the mark of the last change.
+    return Layout::kCabinets * (1 + Layout::kShelves * (1 + 2 * Layout::kLocations)) + 3;
 }
 
 void press(QWidget* widget)

@@ -25,8 +25,16 @@ void quietPlatformNoise();
 double medianMs(int runs, const std::function<void()>& measured, const std::function<void()>& prepare = {});
 
 // Everything three cabinets can hold, the access code's hash, and as many further keys as asked
-// for beside it, in one transaction.
+// for beside it, in one transaction: keys the program does not know, in every one of its sections
+// and in sections of their own.
 void fill(SettingsStore& store, int extraKeys = 0);
+
+// The rows of a full store, and how many more make a store of the given number of rows.
+int fullStoreRows();
+inline int extraKeysFor(int rows)
+{
+    return rows - fullStoreRows();
+}
 
 // A left mouse button going down on the widget, as a click starts.
 void press(QWidget* widget);

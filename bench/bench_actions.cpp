@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Medians for the main window over a full store: its start-up, and each user action with its
-// commit and the window shown anew; the backup export of that store; and the find window over a
-// store whose every slot holds a long title and a long path.
+// Medians for the main window over a full store and, side by side, over a store of 100,000 rows with
+// keys the program does not know in every section: its start-up, and each user action through the
+// menus and keys a user has, with its commit, its undo step and the window shown anew; the backup
+// export of the full store; and the find window over a store whose every slot holds a long title
+// and a long path.
 #include "BenchSupport.h"
 
 #include "browser/CellGrid.h"
@@ -25,6 +27,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,16 +73,25 @@ public:
     }
 };
 
-} // namespace
+struct Figure {
+    const char* name;
+    double ms;
+    const char* goal; // nothing when the figure has none
+};
 
-int main(int argc, char* argv[])
+// A key pressed in a view, as the user's keyboard sends it.
+void key(QWidget* view, int code)
 {
-    QApplication app(argc, argv);
-    Bench::quietPlatformNoise();
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+}
+
+// Every figure of the main window over the store at the path, each action taken as the user takes
+// it: the menus' actions, the keys in the views, a click on a shelf.
+std::vector<Figure> windowFigures(const QString& path)
+{
     constexpr int kRuns = 51;
-    QTemporaryDir dir;
-    SettingsStore store(dir.filePath(QStringLiteral("Orvanta1_0.db")));
-    Bench::fill(store);
+    SettingsStore store(path);
     Selection selection;
     Bench::AnsweringDialogs dialogs;
     Bench::NoLauncher launcher;
@@ -95,6 +108,8 @@ int main(int argc, char* argv[])
             selection = Selection{};
         });
 
+    // The folder-locations are shown, as after a click on a shelf.
+    form->setOuterHeightTwips(MainWindow::kFullHeight);
     int shelf = 0;
     // Each click starts the checks of its 16 folders; the answers of the click before are taken in
     // between, unmeasured.
@@ -111,11 +126,8 @@ int main(int argc, char* argv[])
     // A key move in each view, down its column and back to the top: every press lands on another cell.
     const auto keyMove = [&](const char* view) {
         auto* grid = form->findChild<CellGrid*>(QLatin1String(view));
-        return Bench::medianMs(kRuns, [grid] {
-            const int key = grid->current() % CellGrid::kRows == 0 ? Qt::Key_Home : Qt::Key_Down;
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QCoreApplication::sendEvent(grid, &press);
-        });
+        return Bench::medianMs(
+            kRuns, [grid] { key(grid, grid->current() % CellGrid::kRows == 0 ? Qt::Key_Home : Qt::Key_Down); });
     };
     const double shelfKey = keyMove("shelfGrid");
     const double locationKey = keyMove("locationGrid");
@@ -127,19 +139,71 @@ int main(int argc, char* argv[])
         Q_EMIT selector->activated(cabinet);
     });
     int counter = 0;
-    QAction* renameShelf = form->findChild<QAction*>(QStringLiteral("mnuRenameShelf"));
+    const auto action = [&](const char* name) { return form->findChild<QAction*>(QLatin1String(name)); };
+    const auto typing = [&] { dialogs.typed = QStringLiteral("Renamed %1").arg(++counter); };
     const double rename = Bench::medianMs(
-        kRuns, [&] { renameShelf->trigger(); }, [&] { dialogs.typed = QStringLiteral("Renamed %1").arg(++counter); });
+        kRuns, [&] { action("mnuRenameShelf")->trigger(); }, typing);
     // Each undo takes back one of the renames, and each redo makes one again.
-    QAction* undo = form->findChild<QAction*>(QStringLiteral("mnuUndo"));
-    const double undone = Bench::medianMs(kRuns, [&] { undo->trigger(); });
-    QAction* redo = form->findChild<QAction*>(QStringLiteral("mnuRedo"));
-    const double redone = Bench::medianMs(kRuns, [&] { redo->trigger(); });
-    QAction* deleteShelf = form->findChild<QAction*>(QStringLiteral("mnuDeleteShelf"));
-    const double deletion = Bench::medianMs(kRuns, [&] { deleteShelf->trigger(); });
+    const double undone = Bench::medianMs(kRuns, [&] { action("mnuUndo")->trigger(); });
+    const double redone = Bench::medianMs(kRuns, [&] { action("mnuRedo")->trigger(); });
+    const double renameCabinet = Bench::medianMs(
+        kRuns, [&] { action("mnuRenameCabinet")->trigger(); }, typing);
+    const double setDefault = Bench::medianMs(kRuns, [&] { action("mnuSetDefaultCabinet")->trigger(); });
+    const double renameTitle = Bench::medianMs(
+        kRuns, [&] { action("mnuRenameLocation")->trigger(); }, typing);
+    // Each removal and deletion is of a filled slot or shelf: the one before is undone in between.
+    const auto undo = [&] { action("mnuUndo")->trigger(); };
+    const double removal = Bench::medianMs(
+        kRuns, [&] { action("mnuRemoveFolderLocation")->trigger(); }, undo);
+    const double deletion = Bench::medianMs(
+        kRuns, [&] { action("mnuDeleteShelf")->trigger(); }, undo);
     form->setFolderProbe(std::make_shared<HangingProbe>());
     const double hungClick = clickShelves();
     form.reset();
+    return {
+        {"main window construction", construct, nullptr},
+        {"main window load step", load, nullptr},
+        {"shelf click, folders checked", click, "0.5"},
+        {"shelf click, checks hung", hungClick, "5"},
+        {"arrow key in the shelves", shelfKey, "5"},
+        {"arrow key in the locations", locationKey, "5"},
+        {"cabinet change", change, "0.5"},
+        {"rename a shelf, with commit", rename, "5"},
+        {"undo a rename, with commit", undone, "5"},
+        {"redo a rename, with commit", redone, "5"},
+        {"rename a cabinet, with commit", renameCabinet, "5"},
+        {"set the default cabinet", setDefault, "5"},
+        {"rename a title, with commit", renameTitle, "5"},
+        {"remove a folder-location", removal, "5"},
+        {"delete a shelf, with commit", deletion, "5"},
+    };
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    Bench::quietPlatformNoise();
+    constexpr int kRuns = 51;
+    constexpr int kLargeRows = 100000;
+    QTemporaryDir dir;
+    const QString largePath = dir.filePath(QStringLiteral("large.db"));
+    {
+        SettingsStore large(largePath);
+        Bench::fill(large, Bench::extraKeysFor(kLargeRows));
+    }
+    const QString fullPath = dir.filePath(QStringLiteral("Orvanta1_0.db"));
+    {
+        SettingsStore full(fullPath);
+        Bench::fill(full);
+    }
+    // A first pass, not counted, lays out the texts both stores share once: the store measured first
+    // would otherwise pay for the font's caches alone.
+    windowFigures(fullPath);
+    const std::vector<Figure> full = windowFigures(fullPath);
+    const std::vector<Figure> large = windowFigures(largePath);
+    SettingsStore store(fullPath);
 
     const QString backup = dir.filePath(QStringLiteral("Quelms1_0Bkp.reg"));
     const double exported = Bench::medianMs(kRuns, [&] { BackupExport::exportSettings(store, backup); });
@@ -170,19 +234,16 @@ int main(int argc, char* argv[])
     });
     find.reset();
 
-    std::printf("full store: %lld keys\n", static_cast<long long>(store.readAll().size()));
-    std::printf("  main window construction      median %7.3f ms\n", construct);
-    std::printf("  main window load step         median %7.3f ms  (one read of the store)\n", load);
-    std::printf("  shelf click, folders checked  median %7.3f ms  (goal < 0.5 ms)\n", click);
-    std::printf("  shelf click, checks hung      median %7.3f ms  (goal < 5 ms)\n", hungClick);
-    std::printf("  arrow key in the shelves      median %7.3f ms  (goal < 5 ms)\n", shelfKey);
-    std::printf("  arrow key in the locations    median %7.3f ms  (goal < 5 ms)\n", locationKey);
-    std::printf("  cabinet change                median %7.3f ms  (goal < 0.5 ms)\n", change);
-    std::printf("  rename a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", rename);
-    std::printf("  undo a rename, with commit    median %7.3f ms  (goal < 5 ms)\n", undone);
-    std::printf("  redo a rename, with commit    median %7.3f ms  (goal < 5 ms)\n", redone);
-    std::printf("  delete a shelf, with commit   median %7.3f ms  (goal < 5 ms)\n", deletion);
-    std::printf("  backup export                 median %7.3f ms  (goal < 10 ms)\n", exported);
+    std::printf("full store: %lld keys, beside a store of %d rows with unknown keys in every section\n",
+                static_cast<long long>(store.readAll().size()), kLargeRows);
+    for (size_t i = 0; i < full.size(); ++i) {
+        std::printf("  %-30s median %7.3f ms   100,000 rows median %7.3f ms", full[i].name, full[i].ms, large[i].ms);
+        if (full[i].goal)
+            std::printf("  (goal < %s ms)", full[i].goal);
+        std::printf("\n");
+    }
+    std::printf("full store:\n");
+    std::printf("  backup export                  median %7.3f ms  (goal < 10 ms)\n", exported);
     std::printf("every slot with a 32-character title and a 200-character path:\n");
     std::printf("  find window opened            median %7.3f ms  (one read of the store)\n", findOpen);
     std::printf("  keystroke in the find window  median %7.3f ms  (goal < 5 ms)\n", keystroke);

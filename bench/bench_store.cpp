@@ -75,6 +75,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     Bench::quietPlatformNoise();
     measure("full store", 0);
-    measure("store of 100,000 keys", 100000 - 1590);
+    measure("store of 100,000 keys", Bench::extraKeysFor(100000));
     return 0;
 }

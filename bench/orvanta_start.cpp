@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up, as far as asked, for bench/run to time and weigh from outside:
-//   orvanta_start prepare   fills the user's store (XDG_DATA_HOME) with a full store and the code
+//   orvanta_start prepare   fills the user's store (XDG_DATA_HOME) with a full store and the code;
+//                           prepare N makes it a store of N rows, with keys the program does not know
 //   orvanta_start gate      starts as the program does and ends once the access gate is shown
 //   orvanta_start login     then types the code: prints the milliseconds to the main window shown
 //   orvanta_start check     then checks the code alone, as the click does: prints its milliseconds
@@ -64,7 +65,7 @@ int main(int argc, char* argv[])
     if (mode == "prepare") {
         QCoreApplication app(argc, argv);
         SettingsStore store(SettingsStore::defaultFilePath());
-        Bench::fill(store);
+        Bench::fill(store, argc > 2 ? Bench::extraKeysFor(QByteArray(argv[2]).toInt()) : 0);
         return 0;
     }
     Startup::shareOneHeap();

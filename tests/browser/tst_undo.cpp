@@ -508,11 +508,12 @@ void TestUndo::failedUndoOrRedoChangesNothing_data()
 {
     QTest::addColumn<bool>("redoing");
     QTest::addColumn<int>("failing");
-    // Folder-locations 2 and 3 trade places: the shelf's section is removed and written anew as it
-    // was (two titles and paths) or as it is after (three of each), then the marker and the commit.
+    // Folder-locations 2 and 3 trade places: the undo removes the shelf's section and writes it anew
+    // as it was (two titles and paths), the redo writes only the four values that differ, then the
+    // marker and the commit.
     for (int k = 1; k <= 7; ++k)
         QTest::addRow("undo, write %d failing", k) << false << k;
-    for (int k = 1; k <= 9; ++k)
+    for (int k = 1; k <= 6; ++k)
         QTest::addRow("redo, write %d failing", k) << true << k;
 }
 
@@ -540,7 +541,7 @@ void TestUndo::failedUndoOrRedoChangesNothing()
     desk.rig.dialogs.clear();
     const int start = plan.writes;
     item->trigger();
-    QCOMPARE(plan.writes - start, redoing ? 9 : 7);
+    QCOMPARE(plan.writes - start, redoing ? 6 : 7);
     QCOMPARE(desk.rig.contents(), redoing ? after : desk.before);
     QCOMPARE(desk.rig.dialogs.boxes, QList<Box>{});
 }

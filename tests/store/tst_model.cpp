@@ -3,7 +3,9 @@
 #include "TestMain.h"
 
 #include "store/CabinetModel.h"
+#include "store/ChangeWatch.h"
 #include "store/Layout.h"
+#include "store/StoreChange.h"
 #include "store/TextRules.h"
 
 #include <QTest>
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void snapshotIsOneRead();
     void changesAreStoredWithTheChangeMarker_data();
     void changesAreStoredWithTheChangeMarker();
+    void undoAndRedoGiveTheSectionsBackExactly_data();
+    void undoAndRedoGiveTheSectionsBackExactly();
 
     void textTests_data();
     void textTests();
@@ -37,6 +41,13 @@ void TestModel::snapshotHoldsOneCabinetAsStored()
     rig.put("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location16Path", "/srv/deep");
     rig.put("Cabinet2Shelf16Locations", "Cabinet2Shelf16Location15Title", "");
     rig.put("Cabinet0Shelves", "Shelf16Name", "Not this cabinet's");
+    // Names are found whatever their case, and keys of no slot beside them change nothing.
+    rig.put("CABINET2SHELVES", "shelf5name", "Any case");
+    rig.put("cabinet2shelf16locations", "CABINET2SHELF16LOCATION4PATH", "/srv/case");
+    rig.put("Cabinet2Shelves", "Shelf5NameOld", "Unknown");
+    rig.put("Cabinet2Shelves", "Shelf17Name", "Unknown");
+    rig.put("CabinetNames", "Cabinet4Name", "Unknown");
+    rig.put("Cabinet2Shelf16Locations", "Notes", "Unknown");
     rig.reopen();
 
     const CabinetSnapshot snapshot = CabinetModel(*rig.store).read(2, 16);
@@ -59,6 +70,8 @@ void TestModel::snapshotHoldsOneCabinetAsStored()
     QCOMPARE(snapshot.titleLabel(14), QStringLiteral("..."));
     QCOMPARE(snapshot.title(14), QString());
     QCOMPARE(snapshot.path(1), QString());
+    QCOMPARE(snapshot.shelfName(5), QStringLiteral("Any case"));
+    QCOMPARE(snapshot.path(4), QStringLiteral("/srv/case"));
 }
 
 void TestModel::snapshotIsOneRead()
@@ -68,6 +81,60 @@ void TestModel::snapshotIsOneRead()
     const int before = rig.reads();
     CabinetModel(*rig.store).read(1, 1);
     QCOMPARE(rig.reads(), before + 1);
+}
+
+void TestModel::undoAndRedoGiveTheSectionsBackExactly_data()
+{
+    // Each step: "save|Section|Key|Value" or "delete|Section", over a shelf and its folder-locations
+    // beside keys of no slot.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("a value changed") << QStringList{"save|Cabinet0Shelves|Shelf1Name|Renamed"};
+    QTest::newRow("a value changed to its own") << QStringList{"save|Cabinet0Shelves|Shelf1Name|Mail"};
+    QTest::newRow("a key added") << QStringList{"save|Cabinet0Shelves|Shelf2Name|New"};
+    QTest::newRow("two sections changed") << QStringList{
+        "save|Cabinet0Shelves|Shelf1Name|Renamed", "save|Cabinet0Shelf1Locations|Cabinet0Shelf1Location1Title|Other"};
+    QTest::newRow("a section deleted") << QStringList{"delete|Cabinet0Shelf1Locations"};
+    QTest::newRow("a section deleted and a key put back")
+        << QStringList{"delete|Cabinet0Shelf1Locations", "save|Cabinet0Shelf1Locations|Temp|"};
+    QTest::newRow("a key spelled anew") << QStringList{"delete|Cabinet0Shelves", "save|Cabinet0Shelves|SHELF1NAME|Mail",
+                                                       "save|Cabinet0Shelves|Notes|kept"};
+}
+
+void TestModel::undoAndRedoGiveTheSectionsBackExactly()
+{
+    QFETCH(QStringList, steps);
+    StoreRig rig;
+    rig.put("Cabinet0Shelves", "Shelf1Name", "Mail");
+    rig.put("Cabinet0Shelves", "Notes", "kept");
+    rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Title", "Inbox");
+    rig.put("Cabinet0Shelf1Locations", "Cabinet0Shelf1Location1Path", "/srv/inbox");
+    rig.put("Cabinet0Shelf1Locations", "Unknown", "kept");
+    rig.reopen();
+    const QStringList sections{"Cabinet0Shelves", "Cabinet0Shelf1Locations"};
+    const QList<StoredValue> before = rig.store->readAllIn(sections);
+
+    StoreChange::Contents watch = StoreChange::watch(*rig.store);
+    for (const QString& step : std::as_const(steps)) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        QVERIFY(parts[0] == "delete" ? rig.store->deleteSetting(parts[1])
+                                     : rig.store->saveSetting(parts[1], parts[2], parts[3]));
+    }
+    const QList<StoredValue> after = rig.store->readAllIn(sections);
+    const ChangeWatch::Seen seen = watch->seen();
+    // The watch listens to this store object, which reopen() replaces.
+    watch.reset();
+    QVERIFY(seen.known);
+    if (before == after) {
+        QVERIFY(!seen.change);
+        return;
+    }
+    QVERIFY(seen.change);
+    QCOMPARE(seen.change->undo(*rig.store), StoreChange::Outcome::Done);
+    QCOMPARE(rig.store->readAllIn(sections), before);
+    QCOMPARE(seen.change->redo(*rig.store), StoreChange::Outcome::Done);
+    QCOMPARE(rig.store->readAllIn(sections), after);
+    rig.reopen();
+    QCOMPARE(rig.store->readAllIn(sections), after);
 }
 
 void TestModel::changesAreStoredWithTheChangeMarker_data()

@@ -25,6 +25,18 @@ QStringList CabinetSnapshot::sections(int cabinet, int shelf)
     return {Layout::cabinetNamesSection(), Layout::shelvesSection(cabinet), Layout::locationsSection(cabinet, shelf)};
 }
 
+QStringList CabinetSnapshot::keys(int cabinet, int shelf)
+{
+    QStringList keys;
+    for (int c = 0; c < kCabinets; ++c)
+        keys.append(Layout::cabinetName(c).key);
+    for (int s = 1; s <= kShelves; ++s)
+        keys.append(Layout::shelfName(cabinet, s).key);
+    for (int l = 1; l <= kLocations; ++l)
+        keys << Layout::locationTitle(cabinet, shelf, l).key << Layout::locationPath(cabinet, shelf, l).key;
+    return keys;
+}
+
 QString CabinetSnapshot::cabinetName(int c) const
 {
     return m_cabinetNames[static_cast<std::size_t>(c)];
@@ -67,7 +79,10 @@ QString CabinetSnapshot::path(int l) const
 
 CabinetSnapshot CabinetModel::read(int cabinet, int shelf) const
 {
-    return CabinetSnapshot(cabinet, shelf, m_store.readSections(CabinetSnapshot::sections(cabinet, shelf)));
+    // By its keys: a section may hold many keys of no slot, which a click would otherwise read too.
+    return CabinetSnapshot(
+        cabinet, shelf,
+        m_store.readKeys(CabinetSnapshot::sections(cabinet, shelf), CabinetSnapshot::keys(cabinet, shelf)));
 }
 
 QString CabinetModel::locationPath(int c, int s, int l) const

@@ -22,10 +22,11 @@ public:
     static constexpr int kLocations = Layout::kLocations;
 
     CabinetSnapshot() = default;
-    // values must hold the sections that sections() names.
+    // values must hold the keys that keys() names, of the sections that sections() names.
     CabinetSnapshot(int cabinet, int shelf, const StoreValues& values);
-    // The sections a snapshot of the cabinet and shelf is made from.
+    // The sections a snapshot of the cabinet and shelf is made from, and the keys of them it reads.
     static QStringList sections(int cabinet, int shelf);
+    static QStringList keys(int cabinet, int shelf);
 
     int cabinet() const { return m_cabinet; }
     int shelf() const { return m_shelf; }

@@ -319,6 +319,14 @@ StoreValues SettingsStore::readSections(const QStringList& sections) const
     return values;
 }
 
+StoreValues SettingsStore::readKeys(const QStringList& sections, const QStringList& keys) const
+{
+    StoreValues values;
+    if (m_backend && !readDone(m_backend->readKeysIn(sections, keys, values)))
+        return {};
+    return values;
+}
+
 QList<StoredValue> SettingsStore::readAll() const
 {
     QList<StoredValue> values;

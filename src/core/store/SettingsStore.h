@@ -86,6 +86,9 @@ public:
     bool save(const Setting& setting, const QString& value) { return saveSetting(setting.section, setting.key, value); }
     // Every value of the given sections, in one pass.
     StoreValues readSections(const QStringList& sections) const;
+    // The values of the given sections stored under one of the given keys, in one pass: the other
+    // keys a section holds cost the read nothing. The result may hold other keys of the sections too.
+    StoreValues readKeys(const QStringList& sections, const QStringList& keys) const;
     // Everything stored, in one pass: sections in the order of their names, keys likewise, without
     // regard to case.
     QList<StoredValue> readAll() const;

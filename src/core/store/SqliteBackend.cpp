@@ -322,7 +322,7 @@ bool SqliteBackend::value(const QString& section, const QString& key, std::optio
 }
 
 bool SqliteBackend::readRowsIn(
-    const QStringList& sections, const char* orderBy,
+    const QStringList& sections, const QStringList& keys, const char* orderBy,
     const std::function<void(const QString& section, const QString& key, const QString& value)>& take)
 {
     if (!m_db || sections.isEmpty())
@@ -331,11 +331,21 @@ bool SqliteBackend::readRowsIn(
     for (qsizetype i = 1; i < sections.size(); ++i)
         sql += ",?";
     sql += ")";
+    // Each key is looked up in each section through the primary key, so that the keys that are not
+    // asked for cost nothing, however many a section holds.
+    if (!keys.isEmpty()) {
+        sql += " AND key IN (?";
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            sql += ",?";
+        sql += ")";
+    }
     sql += orderBy;
     // A shelf's read is made at every click: its statement is kept, as are those of other counts.
     SqlStatement& query = statement(m_sectionReads[sql], sql.constData());
     for (qsizetype i = 0; i < sections.size(); ++i)
         query.bind(static_cast<int>(i + 1), sections[i]);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        query.bind(static_cast<int>(sections.size() + i + 1), keys[i]);
     int step = query.step();
     for (; step == SQLITE_ROW; step = query.step())
         take(query.text(0), query.text(1), query.text(2));
@@ -349,7 +359,16 @@ bool SqliteBackend::readRowsIn(
 
 bool SqliteBackend::readSections(const QStringList& sections, StoreValues& values)
 {
-    return readRowsIn(sections, "", [&values](const QString& section, const QString& key, const QString& value) {
+    return readRowsIn(sections, {}, "", [&values](const QString& section, const QString& key, const QString& value) {
+        values.insert(section, key, value);
+    });
+}
+
+bool SqliteBackend::readKeysIn(const QStringList& sections, const QStringList& keys, StoreValues& values)
+{
+    if (keys.isEmpty())
+        return true;
+    return readRowsIn(sections, keys, "", [&values](const QString& section, const QString& key, const QString& value) {
         values.insert(section, key, value);
     });
 }
@@ -368,7 +387,7 @@ bool SqliteBackend::readAll(QList<StoredValue>& values)
 
 bool SqliteBackend::readAllIn(const QStringList& sections, QList<StoredValue>& values)
 {
-    return readRowsIn(sections, " ORDER BY section, key",
+    return readRowsIn(sections, {}, " ORDER BY section, key",
                       [&values](const QString& section, const QString& key, const QString& value) {
                           values.append({section, key, value});
                       });

@@ -51,6 +51,7 @@ public:
     bool readSections(const QStringList& sections, StoreValues& values) override;
     bool readAll(QList<StoredValue>& values) override;
     bool readAllIn(const QStringList& sections, QList<StoredValue>& values) override;
+    bool readKeysIn(const QStringList& sections, const QStringList& keys, StoreValues& values) override;
 
     bool begin() override;
     bool save(const QString& section, const QString& key, const QString& value) override;
@@ -74,9 +75,9 @@ private:
     bool failed(const QString& what);
     void noteCause();
     bool readFailed();
-    // Hands every row of the sections to take, in the order that orderBy gives (or none); true when
-    // all were read.
-    bool readRowsIn(const QStringList& sections, const char* orderBy,
+    // Hands every row of the sections to take (of those keys only, when keys are given), in the
+    // order that orderBy gives (or none); true when all were read.
+    bool readRowsIn(const QStringList& sections, const QStringList& keys, const char* orderBy,
                     const std::function<void(const QString& section, const QString& key, const QString& value)>& take);
     SqlStatement& statement(std::unique_ptr<SqlStatement>& slot, const char* sql);
     void closeDatabase();

@@ -19,6 +19,12 @@ public:
     // value is left empty when the key is not stored.
     virtual bool value(const QString& section, const QString& key, std::optional<QString>& value) = 0;
     virtual bool readSections(const QStringList& sections, StoreValues& values) = 0;
+    // The values of the given sections stored under one of the given keys; a backend that cannot
+    // pick them out reads the sections whole.
+    virtual bool readKeysIn(const QStringList& sections, const QStringList&, StoreValues& values)
+    {
+        return readSections(sections, values);
+    }
     virtual bool readAll(QList<StoredValue>& values) = 0;
     // Every value of the given sections, in readAll()'s order; a backend that cannot pick them out
     // reads everything.

@@ -36,6 +36,9 @@ private:
     static QMap<QString, QList<StoredValue>> bySection(const QList<StoredValue>& values);
     StoreChange(QStringList sections, QList<StoredValue> before, QList<StoredValue> after);
     Outcome apply(SettingsStore& store, const QList<StoredValue>& from, const QList<StoredValue>& to) const;
+    // Makes one section hold wanted where it holds was, within the caller's transaction.
+    static void putBack(SettingsStore& store, const QString& section, const QList<StoredValue>& was,
+                        const QList<StoredValue>& wanted);
 
     QStringList m_sections; // folded
     QList<StoredValue> m_before;

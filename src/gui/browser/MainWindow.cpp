@@ -69,6 +69,21 @@ QStringList startUpSections()
     return sections;
 }
 
+// The keys of them that the start-up reads: the window's place, the exit preferences, the default
+// cabinet and each cabinet's first shelf. A section may hold many more, which the start-up leaves
+// unread.
+QStringList startUpKeys()
+{
+    QStringList keys;
+    for (const Setting& setting : {Layout::winPosX(), Layout::winPosY(), Layout::promptBackupOnExit(),
+                                   Layout::saveWinPosOnExit(), Layout::defaultCabinet()})
+        keys.append(setting.key);
+    for (int c = 0; c < CabinetSnapshot::kCabinets; ++c)
+        keys += CabinetSnapshot::keys(c, 1);
+    keys.removeDuplicates();
+    return keys;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
@@ -277,7 +292,7 @@ void MainWindow::setOuterHeightTwips(int twips)
 
 void MainWindow::load()
 {
-    const StoreValues values = m_services.store.readSections(startUpSections());
+    const StoreValues values = m_services.store.readKeys(startUpSections(), startUpKeys());
     WindowPlacement::place(this, values, kFullHeight, menuBar()->sizeHint().height() + Twips::toPixels(kClientHeight));
     setOuterHeightTwips(kFullHeight);
     const ExitPreferences preferences = ExitPreferences::from(values);
