@@ -70,12 +70,10 @@ void InstanceGuard::lock(const QString& storePath)
         return fail(errno);
     // Only a file of this user's own, readable by no one else.
     struct stat info {};
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0 && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()))
         error = EPERM;
-    else if ((info.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)
+    if (error == 0 && (info.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)
         error = errno;
     if (error != 0) {
         ::close(fd);
