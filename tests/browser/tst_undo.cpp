@@ -651,15 +651,24 @@ void TestUndo::anOperationWhoseWindowGoesEndsWithNothingChanged()
     Runner r;
     const auto check = LatchedCheck::held();
     QSemaphore work;
+    QSemaphore working;
     if (folderCheck) {
         r.paste(check);
         QVERIFY(check->started());
     } else {
-        QVERIFY(r.runner.start(StepNames::kRestore, {0, 1}, [&r, &work](const OperationDone& done) {
+        QVERIFY(r.runner.start(StepNames::kRestore, {0, 1}, [&r, &work, &working](const OperationDone& done) {
             BlockingWork::run<bool>(
-                r.window, 20000, [&work] { return work.tryAcquire(1, 20000); },
+                r.window, 20000,
+                [&work, &working] {
+                    working.release();
+                    return work.tryAcquire(1, 20000);
+                },
                 [done](const std::optional<bool>&) { done(Refresh::WindowFromShelf1); });
         }));
+        // The work under way and its give-up armed, as on a machine where the work takes its time:
+        // the answer must not wait for the give-up to let the operation go.
+        QVERIFY(working.tryAcquire(1, 20000));
+        QCoreApplication::processEvents();
     }
     QVERIFY(r.runner.busy());
     delete r.window;

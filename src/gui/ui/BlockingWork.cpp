@@ -80,19 +80,24 @@ void armGiveUp(const std::shared_ptr<Job>& job, int giveUpMs)
 {
     if (job->state != Running)
         return;
-    QTimer::singleShot(giveUpMs, relay(), [job] {
+    // The timer holds the job weakly: work that returned in time, its answer given, is let go at
+    // once with all that its calls hold, not when the give-up would have come.
+    QTimer::singleShot(giveUpMs, relay(), [weak = std::weak_ptr<Job>(job)] {
+        const std::shared_ptr<Job> pending = weak.lock();
+        if (!pending)
+            return;
         int running = Running;
-        if (!job->state.compare_exchange_strong(running, GivenUp))
+        if (!pending->state.compare_exchange_strong(running, GivenUp))
             return;
         // The hung thread no longer counts: the pool may start another for the work queued behind.
         ++stillHanging;
         pool().releaseThread();
-        if (job->heard() && job->calls.gaveUp)
-            job->calls.gaveUp();
+        if (pending->heard() && pending->calls.gaveUp)
+            pending->calls.gaveUp();
         // What the caller left to be called holds its state (a window's, a store's): a thread that
         // may hang for good must not keep it alive past its owner.
-        job->calls.answered = {};
-        job->calls.gaveUp = {};
+        pending->calls.answered = {};
+        pending->calls.gaveUp = {};
     });
 }
 
@@ -142,6 +147,7 @@ void start(QObject* receiver, int giveUpMs, std::function<void()> work, Calls ca
                     job->calls.answered();
                 if (job->calls.ended)
                     job->calls.ended();
+                job->calls = {};
             },
             Qt::QueuedConnection);
     });
